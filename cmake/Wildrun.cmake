@@ -1,0 +1,112 @@
+# Shared build helpers: every target of the project goes through these, so warnings,
+# sanitizers and include roots are set in one place.
+
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+
+set(WR_SOURCE_ROOT "${PROJECT_SOURCE_DIR}/src")
+set(WR_ASSETS_DIR "${PROJECT_SOURCE_DIR}/assets")
+
+function(wr_target_defaults target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+  if(WR_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+  if(WR_SANITIZE)
+    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
+                                             -fno-sanitize-recover=undefined)
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  endif()
+  target_compile_definitions(${target} PRIVATE WR_ASSETS_DIR="${WR_ASSETS_DIR}")
+endfunction()
+
+# wr_library(NAME SOURCES ... DEPS ...)
+# A static library under src/. Its public include root is src/, so code includes
+# "platform/core/GameObject.h". Project libraries (wr_*) among DEPS are not linked here:
+# they are recorded, and every program links the whole closure at once (see wr_link).
+function(wr_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC "${WR_SOURCE_ROOT}")
+  set(project_deps "")
+  foreach(dep ${ARG_DEPS})
+    if(dep MATCHES "^wr_")
+      list(APPEND project_deps ${dep})
+      # Its include folders still flow; its external libraries reach programs through wr_link.
+      target_include_directories(${name} PUBLIC "$<TARGET_PROPERTY:${dep},INTERFACE_INCLUDE_DIRECTORIES>")
+    else()
+      target_link_libraries(${name} PUBLIC ${dep})
+    endif()
+  endforeach()
+  set_property(TARGET ${name} PROPERTY WR_DEPS ${project_deps})
+  target_link_libraries(${name} PRIVATE ${ARG_PRIVATE_DEPS})
+  wr_target_defaults(${name})
+endfunction()
+
+# The project libraries `lib` needs, itself included, dependencies after dependents.
+function(wr_closure out)
+  set(result "")
+  set(queue ${ARGN})
+  while(queue)
+    list(POP_FRONT queue lib)
+    if(NOT lib IN_LIST result)
+      list(APPEND result ${lib})
+      get_property(deps TARGET ${lib} PROPERTY WR_DEPS)
+      list(APPEND queue ${deps})
+    endif()
+  endwhile()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# Links project libraries whole, in one group with everything they need, so that the
+# static registration of every component type survives linking even when nothing refers to
+# it by symbol. Other libraries are linked as usual.
+function(wr_link target)
+  set(project_libs "")
+  foreach(lib ${ARGN})
+    if(lib MATCHES "^wr_")
+      list(APPEND project_libs ${lib})
+    else()
+      target_link_libraries(${target} PRIVATE ${lib})
+    endif()
+  endforeach()
+  if(project_libs)
+    # Folders are added in name order, so a library may not exist yet: resolve the closure
+    # once the whole project has been read.
+    list(JOIN project_libs " " libs)
+    cmake_language(EVAL CODE
+      "cmake_language(DEFER DIRECTORY \"${PROJECT_SOURCE_DIR}\" CALL wr_link_now ${target} ${libs})")
+  endif()
+endfunction()
+
+function(wr_link_now target)
+  wr_closure(all ${ARGN})
+  list(JOIN all "," joined)
+  target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${joined}>")
+endfunction()
+
+# wr_test(NAME SOURCES ... DEPS ...)
+# One GoogleTest program per test folder; ctest runs each program as one test.
+function(wr_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests" "${WR_SOURCE_ROOT}")
+  wr_link(${name} ${ARG_DEPS} wr_core)
+  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock wr_test_main)
+  wr_target_defaults(${name})
+  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "WR_ASSETS_DIR=${WR_ASSETS_DIR}")
+endfunction()
+
+# Adds every direct subfolder of the current folder that has a CMakeLists.txt.
+function(wr_add_subfolders)
+  file(GLOB children LIST_DIRECTORIES true RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}"
+       "${CMAKE_CURRENT_SOURCE_DIR}/*")
+  list(SORT children)
+  foreach(child ${children})
+    if(IS_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}/${child}"
+       AND EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt")
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()

@@ -1,0 +1,171 @@
+#include "platform/core/Transform.h"
+
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+
+#include <algorithm>
+
+namespace rt {
+
+RT_REGISTER(Transform) {}
+
+Mat4 Transform::LocalToWorldMatrix() const {
+  Mat4 local = TRS(localPosition_, localRotation_, localScale_);
+  return parent_ ? parent_->LocalToWorldMatrix() * local : local;
+}
+
+Mat4 Transform::WorldToLocalMatrix() const { return glm::inverse(LocalToWorldMatrix()); }
+
+Vec3 Transform::Position() const {
+  if (!parent_) return localPosition_;
+  return Vec3(parent_->LocalToWorldMatrix() * Vec4(localPosition_, 1.0f));
+}
+
+void Transform::SetPosition(Vec3 world) {
+  localPosition_ = parent_ ? Vec3(parent_->WorldToLocalMatrix() * Vec4(world, 1.0f)) : world;
+}
+
+Quat Transform::Rotation() const {
+  return parent_ ? Normalize(parent_->Rotation() * localRotation_) : localRotation_;
+}
+
+void Transform::SetRotation(Quat world) {
+  localRotation_ = Normalize(parent_ ? Inverse(parent_->Rotation()) * world : world);
+}
+
+void Transform::SetPositionAndRotation(Vec3 world, Quat rotation) {
+  SetPosition(world);
+  SetRotation(rotation);
+}
+
+Vec3 Transform::LossyScale() const { return parent_ ? parent_->LossyScale() * localScale_ : localScale_; }
+
+Vec3 Transform::TransformPoint(Vec3 local) const { return Vec3(LocalToWorldMatrix() * Vec4(local, 1.0f)); }
+Vec3 Transform::InverseTransformPoint(Vec3 world) const { return Vec3(WorldToLocalMatrix() * Vec4(world, 1.0f)); }
+Vec3 Transform::TransformVector(Vec3 local) const { return Vec3(LocalToWorldMatrix() * Vec4(local, 0.0f)); }
+Vec3 Transform::InverseTransformVector(Vec3 world) const { return Vec3(WorldToLocalMatrix() * Vec4(world, 0.0f)); }
+
+void Transform::Translate(Vec3 delta, Space relativeTo) {
+  SetPosition(Position() + (relativeTo == Space::Self ? TransformDirection(delta) : delta));
+}
+
+void Transform::Rotate(Vec3 eulerDegrees, Space relativeTo) {
+  Quat q = Euler(eulerDegrees);
+  if (relativeTo == Space::Self) localRotation_ = Normalize(localRotation_ * q);
+  else SetRotation(q * Rotation());
+}
+
+void Transform::Rotate(Vec3 axis, float degrees, Space relativeTo) {
+  Quat q = AngleAxis(degrees, axis);
+  if (relativeTo == Space::Self) localRotation_ = Normalize(localRotation_ * q);
+  else SetRotation(q * Rotation());
+}
+
+void Transform::RotateAround(Vec3 point, Vec3 axis, float degrees) {
+  Quat q = AngleAxis(degrees, axis);
+  SetPosition(rt::RotateAround(Position(), point, axis, degrees));
+  SetRotation(q * Rotation());
+}
+
+void Transform::LookAt(Vec3 worldTarget, Vec3 worldUp) {
+  Vec3 dir = worldTarget - Position();
+  if (SqrMagnitude(dir) < kEpsilon * kEpsilon) return;
+  SetRotation(LookRotation(dir, worldUp));
+}
+
+Transform* Transform::Root() {
+  Transform* t = this;
+  while (t->parent_) t = t->parent_;
+  return t;
+}
+
+Transform* Transform::GetChild(int index) const {
+  if (index < 0 || index >= ChildCount()) return nullptr;
+  return children_[static_cast<size_t>(index)];
+}
+
+int Transform::SiblingIndex() const {
+  if (parent_) {
+    auto it = std::find(parent_->children_.begin(), parent_->children_.end(), this);
+    return static_cast<int>(it - parent_->children_.begin());
+  }
+  if (Scene* s = gameObject().GetScene()) {
+    auto it = std::find(s->roots_.begin(), s->roots_.end(), &gameObject());
+    return static_cast<int>(it - s->roots_.begin());
+  }
+  return 0;
+}
+
+Transform* Transform::Find(std::string_view nameOrPath) const {
+  const Transform* at = this;
+  while (!nameOrPath.empty()) {
+    size_t slash = nameOrPath.find('/');
+    std::string_view part = nameOrPath.substr(0, slash);
+    const Transform* next = nullptr;
+    for (Transform* c : at->children_) {
+      if (c->gameObject().name == part) {
+        next = c;
+        break;
+      }
+    }
+    if (!next) return nullptr;
+    at = next;
+    nameOrPath = slash == std::string_view::npos ? std::string_view{} : nameOrPath.substr(slash + 1);
+  }
+  return at == this ? nullptr : const_cast<Transform*>(at);
+}
+
+bool Transform::IsChildOf(const Transform& ancestor) const {
+  for (const Transform* t = this; t; t = t->parent_) {
+    if (t == &ancestor) return true;
+  }
+  return false;
+}
+
+bool Transform::SetParent(Transform* parent, bool worldPositionStays) {
+  if (parent == parent_) return true;
+  if (parent && parent->IsChildOf(*this)) {
+    LogError("SetParent: " + gameObject().name + " cannot be moved under " + parent->gameObject().name +
+             ", which is itself or one of its descendants");
+    return false;
+  }
+  Vec3 worldPos = Position();
+  Quat worldRot = Rotation();
+  Vec3 worldScale = LossyScale();
+  Engine& engine = Engine::Current();
+  GameObject& self = gameObject();
+
+  if (parent_) {
+    auto& siblings = parent_->children_;
+    siblings.erase(std::find(siblings.begin(), siblings.end(), this));
+  } else {
+    engine.RemoveRoot(self);
+  }
+  Scene* scene = self.GetScene();
+  parent_ = parent;
+  if (parent) {
+    parent->children_.push_back(this);
+    scene = parent->gameObject().GetScene();
+  } else if (scene) {
+    engine.AddRoot(self, *scene);
+  }
+  engine.SetSceneRecursive(self, scene);
+
+  if (worldPositionStays) {
+    SetPosition(worldPos);
+    SetRotation(worldRot);
+    Vec3 parentScale = parent ? parent->LossyScale() : Vec3(1);
+    localScale_ = Vec3(parentScale.x != 0 ? worldScale.x / parentScale.x : worldScale.x,
+                       parentScale.y != 0 ? worldScale.y / parentScale.y : worldScale.y,
+                       parentScale.z != 0 ? worldScale.z / parentScale.z : worldScale.z);
+  }
+  engine.UpdateActive(self);
+  return true;
+}
+
+void Transform::DetachChildren() {
+  while (!children_.empty()) children_.back()->SetParent(nullptr, true);
+}
+
+}  // namespace rt

@@ -1,0 +1,91 @@
+#pragma once
+// Placement of an object in the hierarchy: local position, rotation and scale relative to
+// the parent, and everything derived from them in world space.
+//
+// Every GameObject has exactly one Transform, its first component; it cannot be removed.
+// World values are computed from the parent chain on demand, so they are always current.
+// Re-parenting keeps or resets the world placement as asked and updates the active state
+// of the moved subtree (which may call OnEnable / OnDisable at once).
+
+#include "platform/core/Component.h"
+#include "platform/math/Math.h"
+
+#include <string_view>
+#include <vector>
+
+namespace rt {
+
+enum class Space { Self, World };
+
+class Transform final : public Component {
+  RT_COMPONENT(Transform, Component)
+ public:
+  // Local placement (parent space; metres, degrees).
+  Vec3 LocalPosition() const { return localPosition_; }
+  void SetLocalPosition(Vec3 p) { localPosition_ = p; }
+  Quat LocalRotation() const { return localRotation_; }
+  void SetLocalRotation(Quat q) { localRotation_ = Normalize(q); }
+  Vec3 LocalScale() const { return localScale_; }
+  void SetLocalScale(Vec3 s) { localScale_ = s; }
+  Vec3 LocalEulerAngles() const { return rt::EulerAngles(localRotation_); }
+  void SetLocalEulerAngles(Vec3 degrees) { localRotation_ = Euler(degrees); }
+
+  // World placement.
+  Vec3 Position() const;
+  void SetPosition(Vec3 world);
+  Quat Rotation() const;
+  void SetRotation(Quat world);
+  void SetPositionAndRotation(Vec3 world, Quat rotation);
+  Vec3 EulerAngles() const { return rt::EulerAngles(Rotation()); }
+  void SetEulerAngles(Vec3 degrees) { SetRotation(Euler(degrees)); }
+  // Product of the scales up the chain (exact without rotated non-uniform scales).
+  Vec3 LossyScale() const;
+
+  // World directions of the local axes (unit length).
+  Vec3 Right() const { return Rotation() * vec::kRight; }
+  Vec3 Up() const { return Rotation() * vec::kUp; }
+  Vec3 Forward() const { return Rotation() * vec::kForward; }
+
+  Mat4 LocalToWorldMatrix() const;
+  Mat4 WorldToLocalMatrix() const;
+  Vec3 TransformPoint(Vec3 local) const;
+  Vec3 InverseTransformPoint(Vec3 world) const;
+  // Directions: rotation only; vectors: rotation and scale.
+  Vec3 TransformDirection(Vec3 local) const { return Rotation() * local; }
+  Vec3 InverseTransformDirection(Vec3 world) const { return Inverse(Rotation()) * world; }
+  Vec3 TransformVector(Vec3 local) const;
+  Vec3 InverseTransformVector(Vec3 world) const;
+
+  void Translate(Vec3 delta, Space relativeTo = Space::Self);
+  void Rotate(Vec3 eulerDegrees, Space relativeTo = Space::Self);
+  void Rotate(Vec3 axis, float degrees, Space relativeTo = Space::Self);
+  void RotateAround(Vec3 point, Vec3 axis, float degrees);
+  void LookAt(Vec3 worldTarget, Vec3 worldUp = vec::kUp);
+
+  // Hierarchy.
+  Transform* Parent() const { return parent_; }
+  // Moves this object under `parent` (null: to the top level of its scene), as last child.
+  // With `worldPositionStays` the world placement is kept, otherwise the local one.
+  // Refused (with a log line) when `parent` is this object or one of its descendants.
+  bool SetParent(Transform* parent, bool worldPositionStays = true);
+  Transform* Root();
+  int ChildCount() const { return static_cast<int>(children_.size()); }
+  Transform* GetChild(int index) const;
+  const std::vector<Transform*>& Children() const { return children_; }
+  int SiblingIndex() const;
+  // A direct child by name, or a path of names separated by '/' ("Arm/Hand").
+  Transform* Find(std::string_view nameOrPath) const;
+  bool IsChildOf(const Transform& ancestor) const;  // true for itself too
+  void DetachChildren();
+
+ private:
+  friend class GameObject;
+  friend class Engine;
+  Vec3 localPosition_{0, 0, 0};
+  Quat localRotation_{1, 0, 0, 0};
+  Vec3 localScale_{1, 1, 1};
+  Transform* parent_ = nullptr;
+  std::vector<Transform*> children_;
+};
+
+}  // namespace rt
