@@ -5,22 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace {
-std::atomic<bool> counting{false};
-std::atomic<long> allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "support/CountingAllocator.h"
 
 namespace {
 
@@ -54,11 +39,13 @@ TEST(AllocationTest, SteadyFrameAllocatesNothing) {
   spinners[0]->InvokeRepeating("Beat", 0.02f, 0.02f);
   engine.RunFrames(10, 0.02f);  // warm up: starts, phase lists, queues
 
-  allocations = 0;
-  counting = true;
-  engine.RunFrames(50, 0.02f);
-  counting = false;
-  EXPECT_EQ(allocations.load(), 0) << "steady frames must not allocate";
+  long allocated = 0;
+  {
+    testsupport::AllocationCounter counter;
+    engine.RunFrames(50, 0.02f);
+    allocated = counter.Count();
+  }
+  EXPECT_EQ(allocated, 0) << "steady frames must not allocate";
   EXPECT_GT(spinners[0]->beats, 40);
 }
 
