@@ -4,7 +4,7 @@
 //   rt::Sequence Blink() {
 //     for (;;) {
 //       lamp->SetActive(!lamp->activeSelf());
-//       co_await rt::WaitSeconds(0.5f);   // game time: stretches with the time scale
+//       co_await rt::WaitSeconds(0.5f);  // game time: stretches with the time scale
 //     }
 //   }
 //   ...  StartSequence("Blink", Blink());
@@ -84,8 +84,13 @@ class Sequence {
   Handle coro_;
 };
 
+// The awaitables below have constructors on purpose: GCC 12 destroys an aggregate-initialised
+// temporary in a co_await expression twice, which corrupts shared pointers and functions held
+// by the awaitable. Keep any new awaitable a non-aggregate too.
+
 // Wait `seconds` of game time (scaled by the time scale).
 struct WaitSeconds {
+  explicit WaitSeconds(float s) : seconds(s) {}
   float seconds;
   bool await_ready() const noexcept { return false; }
   void await_suspend(Sequence::Handle h) const;
@@ -94,6 +99,7 @@ struct WaitSeconds {
 
 // Wait until the sequence step of the next frame.
 struct NextFrame {
+  NextFrame() {}
   bool await_ready() const noexcept { return false; }
   void await_suspend(Sequence::Handle h) const;
   void await_resume() const noexcept {}
@@ -101,6 +107,7 @@ struct NextFrame {
 
 // Wait until an asynchronous operation is done; checked once per frame.
 struct WaitFor {
+  explicit WaitFor(std::shared_ptr<AsyncOperation> op) : operation(std::move(op)) {}
   std::shared_ptr<AsyncOperation> operation;
   bool await_ready() const noexcept { return !operation || operation->IsDone(); }
   void await_suspend(Sequence::Handle h) const;
@@ -109,6 +116,7 @@ struct WaitFor {
 
 // Wait until a condition holds; checked once per frame.
 struct WaitUntil {
+  explicit WaitUntil(std::function<bool()> c) : condition(std::move(c)) {}
   std::function<bool()> condition;
   bool await_ready() const { return condition(); }
   void await_suspend(Sequence::Handle h) const;
@@ -117,6 +125,7 @@ struct WaitUntil {
 
 // Wait until another running sequence ends (or at once if it has ended).
 struct WaitSequence {
+  explicit WaitSequence(SequenceId s) : id(s) {}
   SequenceId id;
   bool await_ready() const;
   void await_suspend(Sequence::Handle h) const;

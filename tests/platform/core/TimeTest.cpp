@@ -39,7 +39,7 @@ class Sequencer : public rt::Behaviour {
     Journal().push_back("outer begins");
     co_await Inner();
     Journal().push_back("outer resumes");
-    co_await rt::WaitFor{operation};
+    co_await rt::WaitFor(operation);
     Journal().push_back("operation done");
   }
   rt::Sequence Named() {
