@@ -3,6 +3,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Notification.h"
+#include "platform/core/WorldHash.h"
 #include "support/Recorder.h"
 
 #include <gtest/gtest.h>
@@ -201,6 +202,45 @@ TEST_F(TimeTest, SeededRandomIsRepeatableAndInRange) {
     ASSERT_TRUE(f >= -1.0f && f <= 1.0f);
   }
   EXPECT_EQ(a.Range(5, 5), 5) << "an empty range gives its lower end";
+}
+
+}  // namespace
+
+namespace {
+
+// Wanders by random steps at random intervals, spawning and destroying markers.
+class Drifter : public rt::Behaviour {
+  RT_COMPONENT(Drifter, rt::Behaviour)
+ public:
+  void Start() override { StartSequence("Drift", Drift()); }
+  void FixedUpdate() override {
+    transform().Translate(rt::Vec3{rt::Random::Range(-1.0f, 1.0f), 0, 0.1f} * rt::Time::DeltaTime());
+  }
+  rt::Sequence Drift() {
+    for (;;) {
+      co_await rt::WaitSeconds(rt::Random::Range(0.05f, 0.3f));
+      rt::GameObject* marker = rt::CreateObject("Marker" + std::to_string(rt::Random::Range(0, 100)));
+      marker->transform().SetPosition(transform().Position());
+      rt::Destroy(marker, rt::Random::Range(0.1f, 1.0f));
+    }
+  }
+};
+RT_REGISTER(Drifter) {}
+
+std::vector<uint64_t> RunDrifters(uint64_t seed) {
+  rt::Engine engine({.seed = seed});
+  for (int i = 0; i < 20; ++i) engine.CreateObject("D" + std::to_string(i))->AddComponent<Drifter>();
+  std::vector<uint64_t> hashes;
+  for (int f = 0; f < 200; ++f) {
+    engine.Frame(f % 3 == 0 ? 0.033f : 0.016f);
+    hashes.push_back(rt::WorldHash(engine));
+  }
+  return hashes;
+}
+
+TEST(DeterminismTest, SameSeedAndFrameTimesGiveTheSameWorldEveryFrame) {
+  EXPECT_EQ(RunDrifters(7), RunDrifters(7));
+  EXPECT_NE(RunDrifters(7).back(), RunDrifters(8).back()) << "the seed reaches the game";
 }
 
 }  // namespace
