@@ -1,0 +1,10 @@
+#include "platform/ui/Graphic.h"
+
+namespace rt {
+
+RT_REGISTER(Graphic) {
+  RT_FIELD(color);
+  RT_FIELD(raycastTarget);
+}
+
+}  // namespace rt

@@ -1,0 +1,32 @@
+#pragma once
+// The pointer as widgets receive it. A component that reacts to the pointer also derives
+// from PointerHandler (`class Pedal : public rt::Behaviour, public rt::PointerHandler`);
+// the event system finds it on the widget's object and calls it on the main thread, from
+// inside EventSystem::PointerDown / PointerUp. A handler that is a behaviour is called only
+// while it is active and enabled.
+//
+// Down goes to the handlers of the widget under the pointer; up goes to the handlers that
+// received the down, wherever the pointer is then; click follows up when the pointer is
+// released over the same widget it went down on.
+
+#include "platform/math/Math.h"
+
+namespace rt {
+
+class GameObject;
+
+struct PointerEvent {
+  Vec2 screenPosition{0, 0};  // screen px, origin bottom-left, +y up
+  int pointerId = 0;          // 0 for the mouse, touch ids otherwise
+  GameObject* target = nullptr;  // the object whose handlers are called
+};
+
+class PointerHandler {
+ public:
+  virtual ~PointerHandler() = default;
+  virtual void OnPointerDown(const PointerEvent& /*event*/) {}
+  virtual void OnPointerUp(const PointerEvent& /*event*/) {}
+  virtual void OnPointerClick(const PointerEvent& /*event*/) {}
+};
+
+}  // namespace rt

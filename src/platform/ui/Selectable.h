@@ -1,0 +1,41 @@
+#pragma once
+// The base of widgets a person clicks: buttons and drop-down lists.
+//
+// A selectable is interactable when its `interactable` flag is set and it is active and
+// enabled. Click() is what a pointer click does and what tests and scripted input call: on
+// an interactable widget it makes the widget's object the event system's selected object
+// (before anything else runs, so handlers can ask which widget was clicked), then performs
+// the widget's action; on any other it does nothing and returns false.
+// While the pointer is held down on an interactable widget, IsPressed() is true.
+
+#include "platform/core/Component.h"
+#include "platform/ui/PointerHandler.h"
+
+namespace rt {
+
+class Selectable : public Behaviour, public PointerHandler {
+  RT_COMPONENT(Selectable, Behaviour)
+ public:
+  bool interactable = true;
+
+  bool IsInteractable() const { return interactable && IsActiveAndEnabled(); }
+  bool IsPressed() const { return pressed_; }
+  void SetInteractable(bool value) { interactable = value; }
+
+  // Selects the widget and performs its action; false when it is not interactable.
+  bool Click();
+
+  void OnPointerDown(const PointerEvent& event) override;
+  void OnPointerUp(const PointerEvent& event) override;
+  void OnPointerClick(const PointerEvent& event) override;
+  void OnDisable() override { pressed_ = false; }
+
+ protected:
+  // The widget's action, after it has been selected.
+  virtual void OnClicked() {}
+
+ private:
+  bool pressed_ = false;
+};
+
+}  // namespace rt
