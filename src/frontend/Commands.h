@@ -12,5 +12,7 @@ namespace frontend {
 using CommandRegistration = void (*)(CLI::App& app, std::function<int()>& run);
 
 void AddDemoCommand(CLI::App& app, std::function<int()>& run);
+void AddRunCommand(CLI::App& app, std::function<int()>& run);
+void AddValidateCommand(CLI::App& app, std::function<int()>& run);
 
 }  // namespace frontend

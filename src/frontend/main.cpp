@@ -11,7 +11,10 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
 
   std::function<int()> run;
-  for (frontend::CommandRegistration add : {&frontend::AddDemoCommand}) add(app, run);
+  for (frontend::CommandRegistration add :
+       {&frontend::AddDemoCommand, &frontend::AddRunCommand, &frontend::AddValidateCommand}) {
+    add(app, run);
+  }
 
   try {
     app.parse(argc, argv);

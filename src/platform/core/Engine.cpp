@@ -260,6 +260,16 @@ GameObject* Engine::CreateObject(std::string name, Transform* parent) {
   return raw;
 }
 
+GameObject* Engine::CreateObject(std::string name, Scene& scene) {
+  GameObject* raw = CreateObject(std::move(name));
+  if (&scene != active_.get()) {
+    RemoveRoot(*raw);
+    AddRoot(*raw, scene);
+    raw->activeInHierarchy_ = scene.runs_;
+  }
+  return raw;
+}
+
 void Engine::AddRoot(GameObject& object, Scene& scene) {
   scene.roots_.push_back(&object);
   object.scene_ = &scene;
@@ -603,8 +613,10 @@ GameObject* Engine::Instantiate(const GameObject& original, Vec3 position, Quat 
   root->transform_->SetPosition(position);
   root->transform_->SetRotation(rotation);
 
-  for (auto [from, to] : copies) {
-    auto* src = const_cast<Component*>(from);
+  for (const auto& copy : copies) {
+    // Plain names, not a structured binding: clang before 16 cannot capture those.
+    auto* src = const_cast<Component*>(copy.first);
+    Component* to = copy.second;
     to->Type().ForEachField([&](const TypeInfo& declaring, const FieldInfo& field) {
       void* dst = declaring.FieldAddress(*to, field);
       field.type->copy(dst, declaring.FieldAddress(*src, field));

@@ -99,9 +99,15 @@ class Engine {
   float MaximumDeltaTime() const { return maximumDeltaTime_; }
   int64_t FrameCount() const { return frameCount_; }  // frames begun; 0 before the first
   bool InFixedStep() const { return inFixedStep_; }
+  // True while the frame's phases run (Start to the animation pass), when the scene must not
+  // change under the behaviours being called; false outside frames and at the end of a frame.
+  bool InPhase() const { return inPhase_; }
 
   // Objects.
   GameObject* CreateObject(std::string name, Transform* parent = nullptr);
+  // A top-level object of `scene`: the active scene, the surviving objects or the template
+  // store (whose objects never run, so their components are not awoken).
+  GameObject* CreateObject(std::string name, Scene& scene);
   // Queues `target` (an object or a component) for destruction at the end of this frame, or
   // at the end of the first frame at least `delaySeconds` of game time later.
   void Destroy(Object* target, float delaySeconds = 0);

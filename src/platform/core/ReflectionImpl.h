@@ -52,7 +52,9 @@ FieldType MakeFieldType() {
     } else {
       t.kind = FieldKind::ComponentRef;
       t.refType = []() -> const TypeInfo& { return Target::StaticType(); };
-      static const std::string name = "Ref<" + std::string(Target::StaticType().name) + ">";
+      // The C++ name, not StaticType().name: a type may hold a Ref to its own kind (a
+      // waypoint's next waypoint) while its description is still being built.
+      static const std::string name = "Ref<" + TypeNameOf<Target>() + ">";
       t.typeName = name;
     }
     return t;
@@ -78,7 +80,9 @@ FieldType MakeFieldType() {
     t.assetName = [](const void* f) -> const std::string& { return static_cast<const T*>(f)->name; };
     return t;
   } else if constexpr (Record<T>) {
-    FieldType t = Plain<T>(FieldKind::Record, RecordOf<T>().name);
+    // Named without describing it, so a record may hold an array of its own kind.
+    static const std::string name = TypeNameOf<T>();
+    FieldType t = Plain<T>(FieldKind::Record, name);
     t.record = []() -> const RecordInfo& { return RecordOf<T>(); };
     return t;
   } else {

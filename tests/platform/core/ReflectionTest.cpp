@@ -109,4 +109,51 @@ TEST(ReflectionTest, OperationsAreCalledByNameWithAConvertedArgument) {
   EXPECT_TRUE(log.Contains("Herd.Count on H takes int, not string"));
 }
 
+// A type whose fields refer to its own kind: its description must not need itself.
+struct Step {
+  int size = 0;
+  std::vector<Step> substeps;
+  RT_RECORD(Step) {
+    RT_FIELD(size);
+    RT_FIELD(substeps);
+  }
+};
+
+class Waypoint : public rt::Behaviour {
+  RT_COMPONENT(Waypoint, rt::Behaviour)
+ public:
+  rt::Ref<Waypoint> next;
+  std::vector<Step> plan;
+};
+
+RT_REGISTER(Waypoint) {
+  RT_FIELD(next);
+  RT_FIELD(plan);
+}
+
+TEST(ReflectionTest, FieldsMayReferToTheirOwnType) {
+  const rt::TypeInfo* waypoint = rt::TypeRegistry::Find("Waypoint");
+  ASSERT_NE(waypoint, nullptr);
+  const rt::FieldType& next = *waypoint->FindField("next")->type;
+  EXPECT_EQ(next.typeName, "Ref<Waypoint>");
+  EXPECT_EQ(&next.refType(), waypoint);
+  const rt::FieldType& plan = *waypoint->FindField("plan")->type;
+  EXPECT_EQ(plan.typeName, "Step[]");
+  EXPECT_EQ(plan.element().record().FindField("substeps")->type, &plan);
+
+  rt::Engine engine;
+  auto* a = engine.CreateObject("A")->AddComponent<Waypoint>();
+  auto* b = engine.CreateObject("B", &a->transform())->AddComponent<Waypoint>();
+  a->next = b;
+  b->next = a;
+  a->plan = {Step{1, {Step{2, {}}}}};
+  rt::GameObject* copy = engine.Instantiate(a->gameObject());
+  auto* copyA = copy->GetComponent<Waypoint>();
+  auto* copyB = copy->transform().GetChild(0)->gameObject().GetComponent<Waypoint>();
+  EXPECT_EQ(copyA->next.Get(), copyB);
+  EXPECT_EQ(copyB->next.Get(), copyA);
+  ASSERT_EQ(copyA->plan.size(), 1u);
+  EXPECT_EQ(copyA->plan[0].substeps[0].size, 2);
+}
+
 }  // namespace
