@@ -8,14 +8,21 @@
 #include "platform/core/Log.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "platform/prefs/PreferenceStore.h"
+#include "menu/MainMenuManager.h"
+#include "platform/app/Application.h"
+#include "platform/input/InputScript.h"
+#include "platform/input/InputSystem.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/setup/StandardSystems.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace frontend {
 
@@ -29,10 +36,32 @@ struct RunOptions {
   std::string prefsFolder;  // empty: the user's data folder
   uint64_t seed = rt::EngineSettings{}.seed;
   std::string assets;  // assets folder; empty: the default
+  std::string inputScript;          // scripted input for the run
+  std::vector<std::string> settings;  // key=value application settings
+  int level = 0;                    // selected level number; 0 keeps the default
 };
 
 int Run(const RunOptions& options) {
   if (!options.assets.empty()) rt::AssetFolders::SetRoot(options.assets);
+
+  // Bad input stops the run before anything is touched, with its one line.
+  std::optional<rt::InputScript> script;
+  if (!options.inputScript.empty()) {
+    try {
+      script = rt::InputScript::Load(options.inputScript);
+    } catch (const rt::InputScriptError& e) {
+      std::fprintf(stderr, "%s\n", e.what());
+      return 1;
+    }
+  }
+  rt::Settings settings;
+  for (const std::string& assignment : options.settings) {
+    if (auto problem = settings.Assign(assignment)) {
+      std::fprintf(stderr, "--set %s: %s\n", assignment.c_str(), problem->c_str());
+      return 1;
+    }
+  }
+  if (options.level > 0) game::MainMenuManager::LevelNumber = options.level;
 
   std::unique_ptr<rt::PreferenceStore> prefs;
   try {
@@ -64,9 +93,11 @@ int Run(const RunOptions& options) {
 
   int status = 0;
   {
-    rt::EngineSettings settings;
-    settings.seed = options.seed;
-    rt::Engine engine(settings);
+    rt::EngineSettings engineSettings;
+    engineSettings.seed = options.seed;
+    rt::Engine engine(engineSettings);
+    rt::InstallStandardSystems(engine);
+    for (const auto& [key, value] : settings.All()) rt::Application::CurrentSettings().Set(key, value);
     rt::SceneManager& scenes = engine.Get<rt::SceneManager>();
 
     // A path loads that file, and later loads by name look beside it; a bare name is looked
@@ -76,8 +107,8 @@ int Run(const RunOptions& options) {
     if (std::filesystem::is_regular_file(file, ec)) rt::AssetFolders::SetScenes(file.parent_path());
     else file = rt::SceneManager::SceneFile(options.scene);
 
-    // Scripted input goes here: `--input SCRIPT.json` will hand the script to the input
-    // layer (src/platform/input) before the scene loads, so its first frame is already fed.
+    // The script is handed over before the scene loads, so its first frame is already fed.
+    if (script) engine.Get<rt::InputSystem>().Play(*script);
 
     // A refused scene has already logged its line.
     if (!scenes.LoadSceneFile(file)) {
@@ -105,6 +136,12 @@ void AddRunCommand(CLI::App& app, std::function<int()>& run) {
   cmd->add_option("--prefs", options->prefsFolder, "Folder of the preference store (default: the user's data folder)");
   cmd->add_option("--seed", options->seed, "Seed of the run's random numbers");
   cmd->add_option("--assets", options->assets, "Assets folder (scenes/, templates/)");
+  cmd->add_option("--input", options->inputScript, "Scripted input file (JSON) to play during the run");
+  cmd->add_option("--set", options->settings, "Application setting KEY=VALUE (repeatable)")
+      ->allow_extra_args(false)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  cmd->add_option("--level", options->level, "Selected level number of the gameplay scene (1-based)")
+      ->check(CLI::PositiveNumber);
   cmd->callback([&run, options] { run = [options] { return Run(*options); }; });
 }
 

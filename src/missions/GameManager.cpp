@@ -1,0 +1,370 @@
+#include "missions/GameManager.h"
+
+#include "menu/AdsManager.h"
+#include "menu/MainMenuManager.h"
+#include "menu/StoredKeys.h"
+#include "missions/FadeBlack.h"
+#include "platform/app/Application.h"
+#include "platform/audio/AudioListener.h"
+#include "platform/core/Log.h"
+#include "platform/input/Input.h"
+#include "platform/prefs/PlayerPrefs.h"
+#include "platform/shooter/CharacterMotor.h"
+#include "platform/shooter/ShooterEvents.h"
+#include "platform/shooter/ThirdPersonCamera.h"
+#include "platform/web/Web.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace game {
+
+rt::Ref<GameManager> GameManager::Instance;
+int GameManager::LevelNumberToActivate = 0;
+bool GameManager::IsNext = false;
+
+RT_REGISTER(GameManager) {
+  t.Order(GameManager::kExecutionOrder);
+  RT_FIELD(terrain);
+  RT_FIELD(TreesParent);
+  RT_FIELD(TestMode);
+  RT_FIELD(TestLevelNumber);
+  RT_FIELD(MainPlayer);
+  RT_FIELD(KilledByPlayer);
+  RT_FIELD(FadeInOut);
+  RT_FIELD(MessageBox);
+  RT_FIELD(MessageText);
+  RT_FIELD(TimeLeft);
+  RT_FIELD(Timer);
+  RT_FIELD(TppTrackPad);
+  RT_FIELD(LoadingPanel);
+  RT_FIELD(loadingBar);
+  RT_FIELD(LoadingCicle);
+  RT_FIELD(LoadingText);
+  RT_FIELD(GameCompleted);
+  RT_FIELD(GameFailed);
+  RT_FIELD(GameCompletedPanel);
+  RT_FIELD(GameFailedPanel);
+  RT_FIELD(QuadBikeControlsPanel);
+  RT_FIELD(PlayerControlsPanel);
+  RT_FIELD(GamePausedPanel);
+  RT_FIELD(RateUsPanel);
+  RT_FIELD(BombDisposeButton);
+  RT_FIELD(Proceed);
+  RT_FIELD(MessageToDisplay);
+  RT_FIELD(MessageBeenDisplayed);
+  RT_FIELD(LevelObjects);
+  RT_FIELD(level);
+
+  RT_OP(EnableLevelsEnemies);
+  RT_OP(DisplayMessage);
+  RT_OP(EnableMessageBox);
+  RT_OP(DisabelMessageBox);
+  RT_OP(FadeIn);
+  RT_OP(FadeOut);
+  RT_OP(PauseGame);
+  RT_OP(ResumeGame);
+  RT_OP(MissionCompleted);
+  RT_OP(MissionFailed);
+  RT_OP(RateUs);
+  RT_OP(Register);
+  RT_OP(PostEvent);
+  RT_OP(PlayTextToSpeech);
+  RT_OP(GiveControlToQuadBike);
+  RT_OP(ResetControls);
+  RT_OP(HealthButtonDown);
+  RT_OP(HealthButtonUp);
+}
+
+namespace {
+// The pattern "00": rounded to a whole number, at least two digits, zero-padded.
+std::string TwoDigits(float value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%02.0f", std::nearbyint(value));
+  return text;
+}
+}  // namespace
+
+void GameManager::Awake() {
+  // Global audio follows the stored sound switch: paused unless it is exactly 1.
+  rt::AudioListener::SetPause(rt::PlayerPrefs::GetInt(keys::kSoundsOn) != 1);
+
+  int levelNumber = TestMode ? TestLevelNumber : MainMenuManager::LevelNumber;
+  CurrentLevel = levelNumber - 1;
+  if (CurrentLevel < 0 || CurrentLevel >= static_cast<int>(level.size()) ||
+      CurrentLevel >= static_cast<int>(LevelObjects.size())) {
+    // The menu offers only levels that exist; refuse to index past the records.
+    rt::LogError("GameManager: level " + std::to_string(levelNumber) + " does not exist (the scene has " +
+                 std::to_string(level.size()) + " level records); the controller is disabled");
+    SetEnabled(false);
+    return;
+  }
+  LevelDetails& record = Level();
+  if (record.UseMainPlayer) record.LevelPlayer = MainPlayer;
+  if (record.DoChangePositionInStart && record.LevelPlayer && record.PlayerPosition) {
+    record.LevelPlayer->transform().SetPosition(record.PlayerPosition->Position());
+  }
+  rt::GameObject* keep = LevelObjects[static_cast<size_t>(CurrentLevel)].Get();
+  for (auto& root : LevelObjects) {
+    if (root && root.Get() != keep) rt::Destroy(root.Get());
+  }
+  for (auto& o : record.ObjectsToDisable) SetActiveIfPresent(o, false);
+  for (auto& o : record.ObjectsToEnable) SetActiveIfPresent(o, true);
+
+  isEnemiesCountLevel = false;
+  check = checkOnce = checkTwice = check3 = true;
+  EGCount = 0;
+  Instance = this;
+  Proceed = false;
+  DisplayMessage();
+}
+
+void GameManager::OnEnable() {
+  // Shots and hits of the shooter framework are noises on the event bus.
+  rt::ShooterEvents::ProjectileFired.Subscribe(this, &GameManager::PostEvent);
+  rt::ShooterEvents::HitEffectShown.Subscribe(this, &GameManager::PostEvent);
+}
+
+void GameManager::OnDisable() {
+  rt::ShooterEvents::ProjectileFired.Unsubscribe(this, &GameManager::PostEvent);
+  rt::ShooterEvents::HitEffectShown.Unsubscribe(this, &GameManager::PostEvent);
+}
+
+void GameManager::Start() {
+  LevelDetails& record = Level();
+  record.CallStart();
+  if (record.ThirdPersonCam) {
+    if (auto* follow = record.ThirdPersonCam->gameObject().GetComponent<rt::ThirdPersonCamera>()) {
+      follow->SetTarget(record.LevelPlayer ? record.LevelPlayer->GetComponent<rt::CharacterMotor>() : nullptr);
+    }
+  }
+  if (record.isTimeLevel) TimeLeft = record.LevelTime;
+  if (Timer) {
+    if (rt::Transform* panel = Timer->transform().Parent()) panel->gameObject().SetActive(record.isTimeLevel);
+  }
+  if (record.EnemiesGroup && !record.EnemyGroupsObj.empty()) {
+    isEnemiesCountLevel = true;
+    NumbersToActivate = static_cast<int>(record.EnemyGroupsObj[static_cast<size_t>(EGCount)].EnemyGroupsArray.size());
+  }
+  GiveControlToQuadBike(record.IsUserQuadBikeLevel);
+  _MainAudioSource = GetComponent<rt::AudioSource>();
+  SetActiveIfPresent(BombDisposeButton, false);
+}
+
+void GameManager::Update() {
+  if (rt::Input::GetKeyDown(rt::Key::U) && TppTrackPad) TppTrackPad->Reset();
+  CleanListeners();
+
+  // The training level's health restore: holding the button fills the bar in 10 s.
+  if (Level().IsLevel1 && Level().Health) {
+    rt::Image& health = *Level().Health;
+    rt::Transform* panel = health.transform().Parent();
+    if (panel && panel->gameObject().ActiveSelf() && RestoreHealthToggle) {
+      health.fillAmount += 0.1f * rt::Time::DeltaTime();
+    }
+    if (health.fillAmount >= 1.0f && checkTwice) {
+      Level().RestoreHealth();
+      if (panel) panel->gameObject().SetActive(false);
+      checkTwice = false;
+    }
+  }
+
+  if (Level().SpawnEnemies && checkOnce) {
+    EnableLevelsEnemies();
+    checkOnce = false;
+  }
+
+  if (!GameFailed && !GameCompleted) TrackGoals();
+
+  // End screen, 2 s after the outcome is first seen. When both flags arrive together the
+  // goal the player reached counts: the mission is completed.
+  if (GameCompleted && check3) {
+    if (GameFailed) rt::LogEvent("mission", "completed and failed in the same frame: completed wins");
+    Invoke("MissionCompleted", 2.0f);
+    check3 = false;
+  } else if (GameFailed && !GameCompleted && check3) {
+    Invoke("MissionFailed", 2.0f);
+    check3 = false;
+  }
+
+  LevelDetails& record = Level();
+  if (KilledByPlayer == NumbersToActivate && check && isEnemiesCountLevel) {
+    record.EnemiesGroup = true;
+    check = false;
+  }
+  if (record.EnemiesGroup && isEnemiesCountLevel && EGCount < static_cast<int>(record.EnemyGroupsObj.size())) {
+    record.EnemyGroupsObj[static_cast<size_t>(EGCount)].ActivateEnemies();
+    ++EGCount;
+    record.EnemiesGroup = false;
+  }
+}
+
+void GameManager::TrackGoals() {
+  const LevelDetails& record = Level();
+  if (record.isTimeLevel) {
+    if (TimeLeft > 0) {
+      TimeLeft -= rt::Time::DeltaTime();
+      float t = std::max(TimeLeft, 0.0f);
+      minutes = std::floor(t / 60.0f);
+      seconds = std::floor(std::fmod(t, 60.0f));
+    } else {
+      minutes = 0;
+      seconds = 0;
+      GameFailed = true;
+    }
+    ShowTime();
+  }
+  if (KilledByPlayer >= record.NumbersToKill && record.isKillsLevel) GameCompleted = true;
+}
+
+void GameManager::ShowTime() {
+  if (Timer) Timer->text = "TIME LEFT: " + TwoDigits(minutes) + ":" + TwoDigits(seconds);
+}
+
+void GameManager::EnableLevelsEnemies() {
+  if (Level().IsLevel1) Level().EnableEnemies();
+}
+
+void GameManager::CleanListeners() {
+  // Keep, in order, the first occurrence of every listener that still exists.
+  auto end = std::remove_if(listeners.begin(), listeners.end(), [](const rt::Ref<rt::GameObject>& r) { return !r; });
+  listeners.erase(end, listeners.end());
+  for (size_t i = 1; i < listeners.size();) {
+    bool seen = std::find(listeners.begin(), listeners.begin() + static_cast<ptrdiff_t>(i), listeners[i]) !=
+                listeners.begin() + static_cast<ptrdiff_t>(i);
+    if (seen) listeners.erase(listeners.begin() + static_cast<ptrdiff_t>(i));
+    else ++i;
+  }
+}
+
+void GameManager::Register(rt::GameObject* listener) { listeners.emplace_back(listener); }
+
+void GameManager::PostEvent(rt::GameObject* eventSource) {
+  // A listener may register or post in turn; walk the entries present now.
+  const size_t count = listeners.size();
+  for (size_t i = 0; i < count && i < listeners.size(); ++i) {
+    if (rt::GameObject* listener = listeners[i].Get()) listener->SendMessage("ReceiveEvent", rt::Ref<rt::GameObject>(eventSource));
+  }
+}
+
+void GameManager::PlayTextToSpeech(const std::string& theText) {
+  // Each line runs on its own: a second call while one downloads starts a second download.
+  StartSequence("PlayTheAudio", PlayTheAudio(theText));
+}
+
+std::string GameManager::TextToSpeechAddress(const std::string& text) {
+  // A base that serves nothing by default: without the setting a line fails and is logged.
+  std::string base = rt::Application::CurrentSettings().GetString(kTextToSpeechBaseKey, "http://127.0.0.1:9");
+  // The text is percent-encoded so that spaces, '&', '#' or '?' cannot change the request.
+  return base + "/translate_tts?ie=UTF-8&total=1&idx=0&textlen=32&client=tw-ob&q=" + rt::Web::EscapeQueryValue(text) +
+         "&tl=En-au";
+}
+
+rt::Sequence GameManager::PlayTheAudio(std::string txt2Speech) {
+  if (!rt::Application::InternetReachable()) {
+    rt::Log("Error. Check internet connection!");
+    co_return;
+  }
+  auto download = rt::Web::Get(TextToSpeechAddress(txt2Speech));
+  co_await rt::WaitFor(download);
+  const rt::WebResponse& response = download->Response();
+  if (!response.Succeeded()) {
+    rt::LogWarning("spoken line \"" + txt2Speech + "\" not played: " +
+                   (response.error.empty() ? "HTTP status " + std::to_string(response.status) : response.error));
+    co_return;
+  }
+  std::shared_ptr<const rt::AudioClip> clip;
+  try {
+    clip = rt::DecodeAudioClip("tts:" + txt2Speech, response.bytes);
+  } catch (const rt::AudioError& e) {
+    rt::LogWarning(std::string("spoken line not played: ") + e.what());
+    co_return;
+  }
+  if (!_MainAudioSource) co_return;
+  _MainAudioSource->clip = rt::Asset<rt::AudioClip>{"tts:" + txt2Speech, clip};
+  _MainAudioSource->Play();
+}
+
+// ---------------------------------------------------------------------------------------
+// Messages, fades and end screens
+
+void GameManager::DisplayMessage() {
+  FadeIn(true);
+  Proceed = false;
+  const auto& messages = Level().Message;
+  if (messages.empty()) {
+    rt::LogError("GameManager: level " + std::to_string(CurrentLevel + 1) + " has no messages");
+    return;
+  }
+  if (MessageToDisplay == 0 || MessageToDisplay != MessageBeenDisplayed) Invoke("EnableMessageBox", 2.0f);
+  const std::string& text = messages[static_cast<size_t>(MessageToDisplay)];
+  if (MessageText) MessageText->text = text;
+  rt::LogEvent("message", text);
+  MessageBeenDisplayed = MessageToDisplay;
+  if (MessageToDisplay < static_cast<int>(messages.size()) - 1) ++MessageToDisplay;
+}
+
+void GameManager::EnableMessageBox() { SetActiveIfPresent(MessageBox, true); }
+void GameManager::DisabelMessageBox() { SetActiveIfPresent(MessageBox, false); }
+
+void GameManager::FadeIn(bool isTrue) {
+  if (!FadeInOut) return;
+  if (!FadeInOut->ActiveSelf()) FadeInOut->SetActive(true);
+  if (auto* fade = FadeInOut->GetComponent<FadeBlack>()) fade->m_Fading = isTrue;
+  Invoke("FadeOut", 2.0f);
+}
+
+void GameManager::FadeOut() {
+  if (!FadeInOut) return;
+  if (auto* fade = FadeInOut->GetComponent<FadeBlack>()) fade->m_Fading = false;
+}
+
+void GameManager::PauseGame() {
+  // A tiny positive scale rather than 0, so that nothing divides by a zero frame time.
+  rt::Time::SetTimeScale(1e-15f);
+  if (AdsManager* ads = AdsManager::instance.Get()) ads->ShowInterstitial();
+}
+
+void GameManager::ResumeGame() { rt::Time::SetTimeScale(1); }
+
+void GameManager::MissionCompleted() {
+  int unlocked = rt::PlayerPrefs::GetInt(keys::kLevelsUnlocked);
+  if (CurrentLevel + 1 >= unlocked) rt::PlayerPrefs::SetInt(keys::kLevelsUnlocked, CurrentLevel + 2);
+  SetActiveIfPresent(GameCompletedPanel, true);
+  if (!rt::PlayerPrefs::HasKey(keys::kRateUs)) rt::PlayerPrefs::SetInt(keys::kRateUs, 0);
+  if (rt::PlayerPrefs::GetInt(keys::kRateUs) == 0 && (CurrentLevel == 5 || CurrentLevel == 10)) {
+    SetActiveIfPresent(RateUsPanel, true);
+  }
+  rt::LogEvent("mission", "completed level " + std::to_string(CurrentLevel + 1));
+  if (AdsManager* ads = AdsManager::instance.Get()) ads->ShowPlexoADS();
+}
+
+void GameManager::MissionFailed() {
+  SetActiveIfPresent(GameFailedPanel, true);
+  rt::LogEvent("mission", "failed level " + std::to_string(CurrentLevel + 1));
+  if (AdsManager* ads = AdsManager::instance.Get()) ads->ShowPlexoADS();
+}
+
+void GameManager::RateUs() {
+  rt::PlayerPrefs::SetInt(keys::kRateUs, 1);
+  rt::Application::OpenUrl(
+      rt::Application::CurrentSettings().GetString("app.storeUrl", "https://wildrun.example/store/com.wildrun.game"));
+}
+
+// ---------------------------------------------------------------------------------------
+// Control hand-over
+
+void GameManager::GiveControlToQuadBike(bool GiveControl) {
+  SetActiveIfPresent(QuadBikeControlsPanel, GiveControl);
+  SetActiveIfPresent(PlayerControlsPanel, !GiveControl);
+}
+
+void GameManager::ResetControls() {
+  if (TppTrackPad) TppTrackPad->Reset();
+}
+
+void GameManager::HealthButtonDown() { RestoreHealthToggle = true; }
+void GameManager::HealthButtonUp() { RestoreHealthToggle = false; }
+
+}  // namespace game

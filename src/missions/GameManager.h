@@ -1,0 +1,131 @@
+#pragma once
+// The mission controller of the gameplay scene.
+//
+// One gameplay scene holds the objects of every level. On creation the controller picks the
+// record of the selected level, throws away the other levels' root objects and switches the
+// chosen level's objects on and off; from then on it polls the mission's goals every frame
+// until the mission is completed or failed, and schedules the end screen 2 s later. It is
+// also the hub other components reach through GameManager::Instance: they add kills, set
+// the outcome flags, rewrite the time left and ask for the next message.
+//
+// Its creation runs before every other gameplay component's (execution order), because
+// computer-driven vehicles read Instance and CurrentLevel while they are created.
+
+#include "missions/LevelDetails.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Sequence.h"
+#include "platform/input/TouchTrackPad.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+
+#include <string>
+#include <vector>
+
+namespace game {
+
+class GameManager : public rt::Behaviour {
+  RT_COMPONENT(GameManager, rt::Behaviour)
+ public:
+  static rt::Ref<GameManager> Instance;  // the single controller; the last created wins
+  static constexpr int kExecutionOrder = -1000;
+
+  rt::Ref<rt::Component> terrain;     // not read by the mission logic
+  rt::Ref<rt::Transform> TreesParent;  // not read by the mission logic
+  bool TestMode = false;               // TestLevelNumber picks the level instead of the menu
+  int TestLevelNumber = 1;             // 1-based
+  std::vector<rt::Ref<rt::GameObject>> listeners;  // event-bus listeners
+
+ private:
+  rt::Ref<rt::GameObject> MainPlayer;  // the shared player of levels with UseMainPlayer
+
+ public:
+  int KilledByPlayer = 0;  // only ever incremented, by other components
+  rt::Ref<rt::GameObject> FadeInOut;
+  rt::Ref<rt::GameObject> MessageBox;
+  rt::Ref<rt::Text> MessageText;
+  float TimeLeft = 0;      // remaining mission time on time levels (s)
+  rt::Ref<rt::Text> Timer;  // the time display; its parent object is the time panel
+  rt::Ref<rt::TouchTrackPad> TppTrackPad;
+  rt::Ref<rt::GameObject> LoadingPanel;
+  rt::Ref<rt::Image> loadingBar;
+  rt::Ref<rt::Image> LoadingCicle;
+  rt::Ref<rt::Text> LoadingText;
+  int CurrentLevel = 0;  // 0-based index of the running level
+
+ private:
+  bool RestoreHealthToggle = false;  // the health button is held
+
+ public:
+  bool GameCompleted = false;
+  bool GameFailed = false;
+  rt::Ref<rt::GameObject> GameCompletedPanel;
+  rt::Ref<rt::GameObject> GameFailedPanel;
+  rt::Ref<rt::GameObject> QuadBikeControlsPanel;
+  rt::Ref<rt::GameObject> PlayerControlsPanel;
+  rt::Ref<rt::GameObject> GamePausedPanel;
+  rt::Ref<rt::GameObject> RateUsPanel;
+  rt::Ref<rt::GameObject> BombDisposeButton;
+  bool Proceed = false;
+  int MessageToDisplay = 0;      // index of the next message of the level
+  int MessageBeenDisplayed = 0;  // index of the message shown last
+  std::vector<rt::Ref<rt::GameObject>> LevelObjects;  // one root object per level
+  std::vector<LevelDetails> level;                    // one record per level
+  rt::Ref<rt::AudioSource> _MainAudioSource;
+  static int LevelNumberToActivate;  // 0-based index of the level just played
+  static bool IsNext;                // the menu was reached through Next
+
+  // The running level's record.
+  LevelDetails& Level() { return level[static_cast<size_t>(CurrentLevel)]; }
+
+  void Awake() override;
+  void OnEnable() override;
+  void OnDisable() override;
+  void Start() override;
+  void Update() override;
+
+  // Level set-up and goals.
+  void EnableLevelsEnemies();
+  // Messages, fades and end screens.
+  void DisplayMessage();
+  void EnableMessageBox();
+  void DisabelMessageBox();
+  void FadeIn(bool isTrue);
+  void FadeOut();
+  void PauseGame();
+  void ResumeGame();
+  void MissionCompleted();
+  void MissionFailed();
+  void RateUs();
+  // Event bus.
+  void Register(rt::GameObject* listener);
+  void PostEvent(rt::GameObject* eventSource);
+  // Spoken lines: fetches `theText` from the text-to-speech service and plays it.
+  void PlayTextToSpeech(const std::string& theText);
+  rt::Sequence PlayTheAudio(std::string txt2Speech);
+  // The address PlayTheAudio requests for `text` (the service's base address is a setting).
+  static std::string TextToSpeechAddress(const std::string& text);
+  static constexpr std::string_view kTextToSpeechBaseKey = "tts.baseUrl";
+  // Control hand-over.
+  void GiveControlToQuadBike(bool GiveControl);
+  void ResetControls();
+  void HealthButtonDown();
+  void HealthButtonUp();
+
+ private:
+  void CleanListeners();
+  void TrackGoals();
+  void ShowTime();
+
+  bool check = false;       // one-shot: second enemy wave
+  bool checkOnce = false;   // one-shot: enemy spawning
+  bool checkTwice = false;  // one-shot: health restore
+  bool check3 = false;      // one-shot: end-screen scheduling
+  bool isEnemiesCountLevel = false;
+  float minutes = 0, seconds = 0;  // last values shown on the time display
+  int EGCount = 0;                 // next enemy group to release
+  int NumbersToActivate = 0;       // kill count that releases the second wave
+  std::string LevelToActivate;     // scene the loading sequence loads
+};
+
+}  // namespace game

@@ -1,0 +1,17 @@
+#include "platform/shooter/HitEffect.h"
+
+#include "platform/shooter/ShooterEvents.h"
+
+namespace rt {
+
+RT_REGISTER(HitEffect) { RT_FIELD(showSeconds); }
+
+void HitEffect::Show(GameObject& struck, Vec3 point, Vec3 normal) {
+  GameObject* marker = CreateObject("Impact");
+  marker->transform().SetPositionAndRotation(point, LookRotation(normal));
+  Destroy(marker, showSeconds);
+  ++shown_;
+  ShooterEvents::HitEffectShown.Raise(&struck);
+}
+
+}  // namespace rt

@@ -1,0 +1,22 @@
+#pragma once
+// The shooter framework's hit effect: shows an impact where a shot struck an object, then
+// raises ShooterEvents::HitEffectShown with the struck object (the effect is placed first).
+
+#include "platform/core/Engine.h"
+
+namespace rt {
+
+class HitEffect : public Behaviour {
+  RT_COMPONENT(HitEffect, Behaviour)
+ public:
+  float showSeconds = 0.5f;  // how long the impact marker stays (s)
+
+  // Places the impact marker at `point` (world) facing `normal` on the struck object.
+  void Show(GameObject& struck, Vec3 point, Vec3 normal);
+  int ShownCount() const { return shown_; }
+
+ private:
+  int shown_ = 0;
+};
+
+}  // namespace rt

@@ -1,0 +1,27 @@
+#include "platform/shooter/Projectile.h"
+
+#include "platform/shooter/ShooterEvents.h"
+
+namespace rt {
+
+Notification<GameObject*> ShooterEvents::ProjectileFired;
+Notification<GameObject*> ShooterEvents::HitEffectShown;
+
+RT_REGISTER(Projectile) {
+  RT_FIELD(speed);
+  RT_FIELD(lifeTime);
+  RT_FIELD(damage);
+}
+
+void Projectile::OnEnable() {
+  age_ = 0;
+  ShooterEvents::ProjectileFired.Raise(&gameObject());
+}
+
+void Projectile::Update() {
+  transform().Translate(vec::kForward * speed * Time::DeltaTime());
+  age_ += Time::DeltaTime();
+  if (age_ >= lifeTime) Destroy(&gameObject());
+}
+
+}  // namespace rt

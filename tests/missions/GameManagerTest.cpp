@@ -1,0 +1,276 @@
+// The mission controller: level choice, goals, waves, the training level's health restore
+// and the scheduling of the end screens, on small scenes run with 0.2 s frames.
+
+#include "support/MissionScene.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using testsupport::MissionScene;
+
+TEST(GameManagerTest, TestModePicksItsLevelAndTheOtherLevelsGo) {
+  MissionScene s;
+  for (int i = 0; i < 3; ++i) s.AddLevel();
+  rt::GameObject* hidden = s.engine.CreateObject("Hidden");
+  rt::GameObject* shown = s.engine.CreateObject("Shown");
+  shown->SetActive(false);
+  s.records[2].ObjectsToDisable = {hidden};
+  s.records[2].ObjectsToEnable = {shown};
+  rt::Ref<rt::GameObject> level1 = s.levels[0].root, level2 = s.levels[1].root, level3 = s.levels[2].root;
+  game::MainMenuManager::LevelNumber = 1;
+  s.Build([](game::GameManager& gm) {
+    gm.TestMode = true;
+    gm.TestLevelNumber = 3;
+  });
+
+  EXPECT_EQ(s.manager->CurrentLevel, 2) << "test mode runs level 3 whatever the menu selected";
+  EXPECT_EQ(game::GameManager::Instance.Get(), s.manager);
+  EXPECT_FALSE(hidden->ActiveSelf());
+  EXPECT_TRUE(shown->ActiveSelf());
+  s.Frames(1);
+  EXPECT_FALSE(level1) << "other levels' roots are destroyed at the end of the first frame";
+  EXPECT_FALSE(level2);
+  EXPECT_TRUE(level3);
+}
+
+TEST(GameManagerTest, SelectedLevelOutsideTheRecordsIsRefusedNotIndexed) {
+  MissionScene s;
+  s.AddLevel();
+  game::MainMenuManager::LevelNumber = 4;
+  s.Build();
+  s.Frames(2);
+  EXPECT_FALSE(s.manager->IsEnabled());
+  EXPECT_TRUE(s.log.Contains("level 4 does not exist"));
+  game::MainMenuManager::LevelNumber = 1;
+}
+
+TEST(GameManagerTest, SoundSwitchDecidesTheGlobalAudioPause) {
+  struct Case {
+    int stored;  // -1: absent
+    bool paused;
+  };
+  for (const Case& c : {Case{-1, true}, Case{1, false}, Case{5, true}, Case{0, true}}) {
+    MissionScene s;
+    if (c.stored >= 0) rt::PlayerPrefs::SetInt("SoundsOn", c.stored);
+    s.AddLevel();
+    s.Build();
+    EXPECT_EQ(rt::AudioListener::IsPaused(), c.paused) << "\"SoundsOn\" = " << c.stored;
+  }
+}
+
+TEST(GameManagerTest, TimeLevelCountsDownAndFailsTheFrameAfterReachingZero) {
+  MissionScene s;
+  s.AddLevel();
+  s.records[0].isTimeLevel = true;
+  s.records[0].LevelTime = 0.5f;
+  s.Build();
+
+  s.Frames(3);
+  EXPECT_NEAR(s.manager->TimeLeft, -0.1f, 1e-4f);
+  EXPECT_EQ(s.timer->text, "TIME LEFT: 00:00");
+  EXPECT_FALSE(s.manager->GameFailed) << "the subtraction reached zero; the failure waits a frame";
+  s.Frames(1);
+  EXPECT_TRUE(s.manager->GameFailed);
+  s.Frames(9);
+  EXPECT_FALSE(s.failedPanel->ActiveSelf()) << "1.8 s after the failure the panel is still closed";
+  s.Frames(1);
+  EXPECT_TRUE(s.failedPanel->ActiveSelf()) << "MissionFailed runs 2 s after the frame that saw the failure";
+  EXPECT_TRUE(s.log.Contains("failed level 1"));
+}
+
+TEST(GameManagerTest, TimeDisplayShowsMinutesAndSecondsAndThePanelFollowsTheGoal) {
+  struct Case {
+    bool timeLevel;
+    float levelTime;
+    const char* shown;
+  };
+  for (const Case& c : {Case{true, 90, "TIME LEFT: 01:29"}, Case{true, 600.5f, "TIME LEFT: 10:00"},
+                        Case{false, 90, ""}}) {
+    MissionScene s;
+    s.AddLevel();
+    s.records[0].isTimeLevel = c.timeLevel;
+    s.records[0].LevelTime = c.levelTime;
+    s.Build();
+    s.Frames(1);
+    EXPECT_EQ(s.timer->text, c.shown) << c.levelTime;
+    EXPECT_EQ(s.timePanel->ActiveSelf(), c.timeLevel) << "the time panel shows only on time levels";
+    s.Frames(100);
+    if (!c.timeLevel) {
+      EXPECT_FALSE(s.manager->GameFailed || s.manager->GameCompleted) << "no goal: never ends";
+    }
+  }
+}
+
+TEST(GameManagerTest, KillGoalCompletesAtTheNextStepAndTheCompletedScreenFollows2sLater) {
+  MissionScene s;
+  s.AddLevel();
+  s.records[0].isKillsLevel = true;
+  s.records[0].NumbersToKill = 3;
+  s.Build();
+  rt::PlayerPrefs::SetInt("LevelsUnlocked", 1);
+  s.Frames(1);
+  s.manager->KilledByPlayer = 2;
+  s.Frames(1);
+  EXPECT_FALSE(s.manager->GameCompleted);
+  s.manager->KilledByPlayer = 3;
+  s.Frames(1);
+  EXPECT_TRUE(s.manager->GameCompleted);
+  s.Frames(9);
+  EXPECT_FALSE(s.completedPanel->ActiveSelf());
+  s.Frames(1);
+  EXPECT_TRUE(s.completedPanel->ActiveSelf());
+  EXPECT_EQ(rt::PlayerPrefs::GetInt("LevelsUnlocked"), 2) << "completing the highest open level opens the next";
+  EXPECT_TRUE(rt::PlayerPrefs::HasKey("RateUs"));
+  EXPECT_FALSE(s.rateUsPanel->ActiveSelf()) << "the rate-us prompt belongs to levels 6 and 11";
+
+  s.manager->GameFailed = true;
+  s.Frames(20);
+  EXPECT_FALSE(s.failedPanel->ActiveSelf()) << "once an end screen is scheduled a later flag changes nothing";
+}
+
+TEST(GameManagerTest, BothFlagsInOneFrameCompleteTheMission) {
+  MissionScene s;
+  s.AddLevel();
+  s.Build();
+  s.Frames(1);
+  s.manager->GameCompleted = true;
+  s.manager->GameFailed = true;
+  s.Frames(11);
+  EXPECT_TRUE(s.completedPanel->ActiveSelf()) << "the goal the player reached counts";
+  EXPECT_FALSE(s.failedPanel->ActiveSelf());
+}
+
+TEST(GameManagerTest, SecondWaveComesOnlyWhenTheCountHitsTheFirstWavesSize) {
+  struct Case {
+    std::vector<int> killsPerFrame;  // KilledByPlayer before each frame
+    bool secondWave;
+  };
+  for (const Case& c : {Case{{1, 2, 3, 4, 5, 6}, true}, Case{{1, 3, 5, 6}, false}}) {
+    MissionScene s;
+    s.AddLevel(10);
+    auto& enemies = s.levels[0].enemies;
+    game::EnemyGroups wave0, wave1;
+    for (int i = 0; i < 4; ++i) wave0.EnemyGroupsArray.emplace_back(enemies[static_cast<size_t>(i)]);
+    for (int i = 4; i < 10; ++i) wave1.EnemyGroupsArray.emplace_back(enemies[static_cast<size_t>(i)]);
+    s.records[0].EnemiesGroup = true;
+    s.records[0].EnemyGroupsObj = {wave0, wave1};
+    s.Build();
+
+    s.Frames(1);
+    EXPECT_TRUE(enemies[3]->ActiveSelf()) << "wave 0 is out from the first frame";
+    EXPECT_FALSE(enemies[4]->ActiveSelf());
+    for (int kills : c.killsPerFrame) {
+      s.manager->KilledByPlayer = kills;
+      s.Frames(1);
+    }
+    EXPECT_EQ(enemies[9]->ActiveSelf(), c.secondWave) << "counter path ending at " << c.killsPerFrame.back();
+  }
+}
+
+TEST(GameManagerTest, SingleWaveLevelReleasesNothingMore) {
+  MissionScene s;
+  s.AddLevel(2);
+  game::EnemyGroups wave0;
+  for (auto* e : s.levels[0].enemies) wave0.EnemyGroupsArray.emplace_back(e);
+  s.records[0].EnemiesGroup = true;
+  s.records[0].EnemyGroupsObj = {wave0};
+  s.Build();
+  s.Frames(1);
+  s.manager->KilledByPlayer = 2;
+  s.Frames(3);
+  EXPECT_TRUE(s.Record().EnemiesGroup) << "the second-wave request is raised but finds no wave to release";
+  EXPECT_EQ(s.levels[0].enemies[1]->ActiveSelf(), true) << "and wave 0 stays as it was";
+}
+
+TEST(GameManagerTest, TrainingLevelRestoresHealthOnceWhileTheButtonIsHeld) {
+  MissionScene s;
+  s.AddLevel();
+  rt::GameObject* healthPanel = s.Panel("HealthPanel", true);
+  auto* health = s.engine.CreateObject("Health", &healthPanel->transform())->AddComponent<rt::Image>();
+  health->fillAmount = 0.5f;
+  s.records[0].IsLevel1 = true;
+  s.records[0].Health = health;
+  s.records[0].Message = {"m0", "m1", "m2"};
+  s.Build();
+  auto* motor = s.levels[0].player->GetComponent<rt::CharacterMotor>();
+  motor->isAlive = false;
+  s.Frames(1);
+  EXPECT_FLOAT_EQ(health->fillAmount, 0.5f) << "nothing fills while the button is up";
+
+  s.manager->HealthButtonDown();
+  int frames = 0;
+  while (!motor->isAlive && frames < 40) {
+    s.Frames(1);
+    ++frames;
+  }
+  EXPECT_TRUE(motor->isAlive) << "revived at a full bar";
+  EXPECT_NEAR(frames * MissionScene::kFrame, 5.0f, 0.21f) << "half a bar at 0.1 per second takes 5 s";
+  EXPECT_FALSE(healthPanel->ActiveSelf());
+  EXPECT_EQ(s.messageText->text, "m1") << "and the next message is shown";
+  healthPanel->SetActive(true);
+  s.Frames(5);
+  EXPECT_EQ(s.messageText->text, "m1") << "the restore happens once";
+}
+
+TEST(GameManagerTest, EnemySpawningWorksOnTheTrainingLevelOnlyAndOnlyOnce) {
+  MissionScene s;
+  s.AddLevel(2);
+  s.AddLevel(2);
+  game::MainMenuManager::LevelNumber = 2;
+  s.Build();
+  game::MainMenuManager::LevelNumber = 1;
+  s.Frames(1);
+  s.Record().SpawnEnemies = true;
+  s.Frames(1);
+  EXPECT_FALSE(s.levels[1].enemies[0]->ActiveSelf()) << "not the training level: nothing is activated";
+  s.Record().IsLevel1 = true;
+  s.Frames(1);
+  EXPECT_FALSE(s.levels[1].enemies[0]->ActiveSelf()) << "the one-shot was spent by the first request";
+}
+
+TEST(GameManagerTest, MessagesStepThroughTheRecordAndOpenTheBox2sLater) {
+  for (int count : {1, 3}) {
+    MissionScene s;
+    s.AddLevel();
+    s.records[0].Message = count == 1 ? std::vector<std::string>{"m0"} : std::vector<std::string>{"m0", "m1", "m2"};
+    s.Build();
+    EXPECT_EQ(s.messageText->text, "m0") << "the first message is shown on creation";
+    s.Frames(9);
+    EXPECT_FALSE(s.messageBox->ActiveSelf());
+    s.Frames(1);
+    EXPECT_TRUE(s.messageBox->ActiveSelf()) << "the box opens 2 s later";
+
+    std::vector<std::pair<std::string, bool>> seen;
+    for (int i = 0; i < 3; ++i) {
+      s.messageBox->SetActive(false);
+      s.manager->DisplayMessage();
+      s.Frames(10);
+      seen.emplace_back(s.messageText->text, s.messageBox->ActiveSelf());
+    }
+    using Seen = std::vector<std::pair<std::string, bool>>;
+    if (count == 3) {
+      EXPECT_EQ(seen, (Seen{{"m1", true}, {"m2", true}, {"m2", false}})) << "after the last message the box stays shut";
+      EXPECT_EQ(s.log.Count("m2"), 2u) << "each shown message is logged";
+    } else {
+      EXPECT_EQ(seen, (Seen{{"m0", true}, {"m0", true}, {"m0", true}})) << "a single message opens the box every time";
+    }
+  }
+}
+
+TEST(GameManagerTest, FadeDarkensHoldsAndClearsThenSwitchesItselfOff) {
+  MissionScene s;
+  s.AddLevel();
+  s.Build();
+  std::vector<float> alpha;
+  for (int i = 0; i < 18; ++i) {
+    s.Frames(1);
+    alpha.push_back(s.fade->ActiveSelf() ? s.fadeImage->color.a : -1);
+  }
+  EXPECT_NEAR(alpha[4], 1.0f, 1e-4f) << "fully dark within 1 s";
+  EXPECT_NEAR(alpha[9], 1.0f, 1e-4f) << "held until the fade-out 2 s after the call";
+  EXPECT_NEAR(alpha[11], 0.6f, 1e-4f) << "then clearing";
+  EXPECT_EQ(alpha[15], -1) << "clear and switched off";
+}
+
+}  // namespace

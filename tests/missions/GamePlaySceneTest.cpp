@@ -1,0 +1,76 @@
+// The bundled gameplay scene: each of its levels runs to the outcome its goals give.
+
+#include "menu/MainMenuManager.h"
+#include "missions/GameManager.h"
+#include "platform/core/Log.h"
+#include "platform/prefs/PlayerPrefs.h"
+#include "platform/prefs/PreferenceStore.h"
+#include "platform/scene/SceneManager.h"
+#include "platform/setup/StandardSystems.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct GamePlayRun {
+  std::unique_ptr<rt::PreferenceStore> store = rt::PreferenceStore::OpenInMemory();
+  rt::ScopedPlayerPrefs prefs{*store};
+  rt::Engine engine;
+  rt::LogCapture log;
+  game::GameManager* manager = nullptr;
+
+  explicit GamePlayRun(int levelNumber) {
+    game::MainMenuManager::LevelNumber = levelNumber;
+    rt::InstallStandardSystems(engine);
+    auto result = engine.Get<rt::SceneManager>().LoadScene("GamePlay");
+    EXPECT_TRUE(result.Ok()) << (result.errors.empty() ? "" : result.errors.front().Line());
+    manager = game::GameManager::Instance.Get();
+    game::MainMenuManager::LevelNumber = 1;
+  }
+  // Runs 0.02 s frames until the mission's end screen shows or `seconds` pass.
+  void RunFor(float seconds) {
+    for (int i = 0; i < static_cast<int>(seconds / 0.02f); ++i) engine.Frame(0.02f);
+  }
+};
+
+TEST(GamePlaySceneTest, TimeLevelFailsWhenTheMinuteRunsOut) {
+  GamePlayRun run(1);
+  ASSERT_NE(run.manager, nullptr);
+  EXPECT_EQ(run.manager->CurrentLevel, 0);
+  run.RunFor(59);
+  EXPECT_FALSE(run.manager->GameFailed);
+  run.RunFor(4);
+  EXPECT_TRUE(run.manager->GameFailed);
+  EXPECT_TRUE(run.log.Contains("failed level 1"));
+}
+
+TEST(GamePlaySceneTest, KillLevelCompletesOnTheThirdKillAndOpensLevelThree) {
+  GamePlayRun run(2);
+  ASSERT_NE(run.manager, nullptr);
+  rt::PlayerPrefs::SetInt("LevelsUnlocked", 2);
+  EXPECT_NE(run.engine.Find("Level1"), nullptr) << "other levels' objects stay until the end of the first frame";
+  run.RunFor(1);
+  EXPECT_EQ(run.engine.Find("Level1"), nullptr) << "and are gone after it";
+  EXPECT_NE(run.engine.Find("Level2/Herd/Gazelle3"), nullptr) << "the level's objects to enable are on";
+  for (int kill = 0; kill < 3; ++kill) {
+    run.manager->KilledByPlayer++;
+    run.RunFor(1);
+  }
+  EXPECT_TRUE(run.manager->GameCompleted);
+  run.RunFor(2.1f);
+  EXPECT_TRUE(run.log.Contains("completed level 2"));
+  EXPECT_EQ(rt::PlayerPrefs::GetInt("LevelsUnlocked"), 3);
+}
+
+TEST(GamePlaySceneTest, WaveLevelReleasesTheSecondHerdWhenTheFirstIsDown) {
+  GamePlayRun run(3);
+  ASSERT_NE(run.manager, nullptr);
+  run.RunFor(0.1f);
+  EXPECT_NE(run.engine.Find("Level3/Wave1/Gazelle3"), nullptr);
+  EXPECT_EQ(run.engine.Find("Level3/Wave2/Gazelle1"), nullptr) << "the second herd waits";
+  run.manager->KilledByPlayer = 3;
+  run.RunFor(0.1f);
+  EXPECT_NE(run.engine.Find("Level3/Wave2/Gazelle4"), nullptr);
+}
+
+}  // namespace
