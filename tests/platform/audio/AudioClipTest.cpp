@@ -31,7 +31,10 @@ struct Wav {
     std::vector<uint8_t> b;
     auto put16 = [&](uint16_t v) { b.push_back(uint8_t(v)); b.push_back(uint8_t(v >> 8)); };
     auto put32 = [&](uint32_t v) { put16(uint16_t(v)); put16(uint16_t(v >> 16)); };
-    auto tag = [&](const char* t) { b.insert(b.end(), t, t + 4); };
+    // Byte by byte: GCC 12 at -O2 misreads a four-byte range insert as an overflow.
+    auto tag = [&](const char* t) {
+      for (int i = 0; i < 4; ++i) b.push_back(uint8_t(t[i]));
+    };
     uint32_t dataBytes = uint32_t(samples.size() * 2);
     tag("RIFF"); put32(36 + 12 + dataBytes); tag("WAVE");
     tag("LIST"); put32(4); tag("INFO");  // a chunk readers must skip

@@ -1,0 +1,368 @@
+// Ray casts, sphere overlaps and the character mover's sweeps, filtered by layers, triggers
+// and ignore pairs the same way the simulation is.
+
+#include "platform/physics/internal/WorldImpl.h"
+
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace rt::phys {
+
+namespace {
+
+// A ray of infinite length is cast this far (m).
+constexpr float kLongestRay = 1e5f;
+
+// The collider index a query hit names: compound children come as the "triangle" index.
+ColliderProxy* HitCollider(const btCollisionObject* object, const btCollisionWorld::LocalShapeInfo* info,
+                           int* triangle) {
+  int child = -1;
+  if (info) {
+    if (object->getUserIndex() == kBodyObject)
+      child = info->m_triangleIndex;
+    else if (triangle)
+      *triangle = info->m_triangleIndex;
+  }
+  return WorldImpl::ColliderOf(object, child);
+}
+
+class RayCallback final : public btCollisionWorld::ClosestRayResultCallback {
+ public:
+  RayCallback(const btVector3& from, const btVector3& to, const WorldImpl& world, LayerMask mask,
+              QueryTriggers triggers)
+      : ClosestRayResultCallback(from, to), world_(world), mask_(mask), triggers_(triggers) {
+    m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+  }
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    for (const ColliderProxy* c :
+         WorldImpl::CollidersOf(*static_cast<const btCollisionObject*>(proxy->m_clientObject))) {
+      if (world_.QueryAccepts(*c, mask_, triggers_)) return true;
+    }
+    return false;
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
+    int triangle = -1;
+    ColliderProxy* c = HitCollider(result.m_collisionObject, result.m_localShapeInfo, &triangle);
+    if (!c || !world_.QueryAccepts(*c, mask_, triggers_)) return m_closestHitFraction;
+    collider = c;
+    triangleIndex = triangle;
+    return ClosestRayResultCallback::addSingleResult(result, normalInWorldSpace);
+  }
+  ColliderProxy* collider = nullptr;
+  int triangleIndex = -1;
+
+ private:
+  const WorldImpl& world_;
+  LayerMask mask_;
+  QueryTriggers triggers_;
+};
+
+void FillHit(RaycastHit& hit, const btCollisionWorld::ClosestRayResultCallback& cb, const ColliderProxy& c,
+             float length, int triangle) {
+  hit.point = ToRt(cb.m_hitPointWorld);
+  hit.normal = Normalized(ToRt(cb.m_hitNormalWorld));
+  hit.distance = cb.m_closestHitFraction * length;
+  hit.collider = c.collider;
+  hit.rigidbody = c.body ? c.body->rb : nullptr;
+  hit.triangleIndex = triangle;
+}
+
+// Calls `fn` with each broadphase proxy a walk reaches.
+template <class Fn>
+class LeafCall final : public btDbvt::ICollide {
+ public:
+  explicit LeafCall(Fn fn) : fn_(fn) {}
+  void Process(const btDbvtNode* leaf) override { fn_(static_cast<btBroadphaseProxy*>(leaf->data)); }
+
+ private:
+  Fn fn_;
+};
+
+// Contact points of a query object, handed to a ContactResultCallback with the two sides in
+// the order of the manifold (the normal points from side 1 to side 0).
+class QueryResult final : public btManifoldResult {
+ public:
+  QueryResult(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b,
+              btCollisionWorld::ContactResultCallback& cb)
+      : btManifoldResult(a, b), cb_(cb) {}
+  void addContactPoint(const btVector3& normalOnBInWorld, const btVector3& pointInWorld, btScalar depth) override {
+    const bool swapped = m_manifoldPtr && m_manifoldPtr->getBody0() != m_body0Wrap->getCollisionObject();
+    btManifoldPoint point(btVector3(0, 0, 0), btVector3(0, 0, 0), normalOnBInWorld, depth);
+    point.m_positionWorldOnA = pointInWorld + normalOnBInWorld * depth;
+    point.m_positionWorldOnB = pointInWorld;
+    cb_.addSingleResult(point, swapped ? m_body1Wrap : m_body0Wrap, -1, -1, swapped ? m_body0Wrap : m_body1Wrap, -1,
+                        -1);
+  }
+
+ private:
+  btCollisionWorld::ContactResultCallback& cb_;
+};
+
+}  // namespace
+
+void WorldImpl::WalkRay(const btVector3& from, const btVector3& to, const btVector3& boxMin, const btVector3& boxMax,
+                        btDbvt::ICollide& visit) {
+  btVector3 dir = to - from;
+  const btScalar length = dir.length();
+  if (!(length > 0)) return;
+  dir /= length;
+  const btVector3 inverse(dir[0] == 0 ? BT_LARGE_FLOAT : 1 / dir[0], dir[1] == 0 ? BT_LARGE_FLOAT : 1 / dir[1],
+                          dir[2] == 0 ? BT_LARGE_FLOAT : 1 / dir[2]);
+  unsigned int signs[3] = {inverse[0] < 0, inverse[1] < 0, inverse[2] < 0};
+  auto& broadphase = static_cast<btDbvtBroadphase&>(*broadphase_);
+  for (btDbvt& set : broadphase.m_sets) {
+    if (set.m_root)
+      set.rayTestInternal(set.m_root, from, to, inverse, signs, length, boxMin, boxMax, queryStack_, visit);
+  }
+}
+
+void WorldImpl::WalkBox(const btVector3& lo, const btVector3& hi, btDbvt::ICollide& visit) {
+  const btDbvtVolume volume = btDbvtVolume::FromMM(lo, hi);
+  auto& broadphase = static_cast<btDbvtBroadphase&>(*broadphase_);
+  for (btDbvt& set : broadphase.m_sets) {
+    if (set.m_root) set.collideTVNoStackAlloc(set.m_root, volume, queryStack_, visit);
+  }
+}
+
+void WorldImpl::ContactTest(btCollisionObject& probe, btCollisionWorld::ContactResultCallback& cb) {
+  btVector3 lo, hi;
+  probe.getCollisionShape()->getAabb(probe.getWorldTransform(), lo, hi);
+  auto visit = [&](btBroadphaseProxy* proxy) {
+    auto* other = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    if (other == &probe || !cb.needsCollision(proxy)) return;
+    btCollisionObjectWrapper a(nullptr, probe.getCollisionShape(), &probe, probe.getWorldTransform(), -1, -1);
+    btCollisionObjectWrapper b(nullptr, other->getCollisionShape(), other, other->getWorldTransform(), -1, -1);
+    btCollisionAlgorithm* algorithm = dispatcher_->findAlgorithm(&a, &b, nullptr, BT_CLOSEST_POINT_ALGORITHMS);
+    if (!algorithm) return;
+    QueryResult result(&a, &b, cb);
+    result.m_closestPointDistanceThreshold = cb.m_closestDistanceThreshold;
+    algorithm->processCollision(&a, &b, world_->getDispatchInfo(), &result);
+    algorithm->~btCollisionAlgorithm();
+    dispatcher_->freeCollisionAlgorithm(algorithm);
+  };
+  LeafCall<decltype(visit)> call(visit);
+  WalkBox(lo, hi, call);
+}
+
+void WorldImpl::RayTest(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& cb) {
+  const btTransform start(btQuaternion::getIdentity(), from), end(btQuaternion::getIdentity(), to);
+  auto visit = [&](btBroadphaseProxy* proxy) {
+    auto* other = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    if (cb.m_closestHitFraction == 0 || !cb.needsCollision(proxy)) return;
+    btCollisionWorld::rayTestSingle(start, end, other, other->getCollisionShape(), other->getWorldTransform(), cb);
+  };
+  LeafCall<decltype(visit)> call(visit);
+  WalkRay(from, to, btVector3(0, 0, 0), btVector3(0, 0, 0), call);
+}
+
+bool WorldImpl::Raycast(Vec3 origin, Vec3 direction, RaycastHit* hit, float maxDistance, LayerMask mask,
+                        QueryTriggers triggers) {
+  Flush();
+  const Vec3 dir = Normalized(direction);
+  const float length = std::isfinite(maxDistance) ? std::min(maxDistance, kLongestRay) : kLongestRay;
+  if (dir == vec::kZero || !(length > 0)) return false;
+  const btVector3 from = ToBt(origin), to = ToBt(origin + dir * length);
+  RayCallback cb(from, to, *this, mask, triggers);
+  RayTest(from, to, cb);
+  if (!cb.hasHit() || !cb.collider) return false;
+  if (hit) FillHit(*hit, cb, *cb.collider, length, cb.triangleIndex);
+  return true;
+}
+
+bool WorldImpl::RaycastCollider(ColliderProxy& c, Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance) {
+  Flush();
+  const Vec3 dir = Normalized(direction);
+  const float length = std::isfinite(maxDistance) ? std::min(maxDistance, kLongestRay) : kLongestRay;
+  if (!c.shape.shape || dir == vec::kZero || !(length > 0)) return false;
+  const btCollisionObject* object = c.object && c.objectInWorld ? c.object.get()
+                                    : c.body && c.body->body    ? c.body->body.get()
+                                                                : nullptr;
+  if (!object) return false;
+  const btVector3 from = ToBt(origin), to = ToBt(origin + dir * length);
+  btCollisionWorld::ClosestRayResultCallback cb(from, to);
+  cb.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+  btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from),
+                                  btTransform(btQuaternion::getIdentity(), to), const_cast<btCollisionObject*>(object),
+                                  c.shape.shape.get(), ShapeWorldTransform(c), cb);
+  if (!cb.hasHit()) return false;
+  FillHit(hit, cb, c, length, -1);
+  return true;
+}
+
+namespace {
+
+class OverlapCallback final : public btCollisionWorld::ContactResultCallback {
+ public:
+  OverlapCallback(const btCollisionObject& probe, const WorldImpl& world, LayerMask mask, QueryTriggers triggers,
+                  std::vector<ColliderProxy*>& out)
+      : probe_(probe), world_(world), mask_(mask), triggers_(triggers), out_(out) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    for (const ColliderProxy* c :
+         WorldImpl::CollidersOf(*static_cast<const btCollisionObject*>(proxy->m_clientObject))) {
+      if (world_.QueryAccepts(*c, mask_, triggers_)) return true;
+    }
+    return false;
+  }
+  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                           const btCollisionObjectWrapper* w1, int, int) override {
+    const btCollisionObjectWrapper* other = w0->getCollisionObject() == &probe_ ? w1 : w0;
+    ColliderProxy* c = WorldImpl::ColliderOfWrapper(other);
+    if (c && cp.getDistance() <= 0 && world_.QueryAccepts(*c, mask_, triggers_)) out_.push_back(c);
+    return 0;
+  }
+
+ private:
+  const btCollisionObject& probe_;
+  const WorldImpl& world_;
+  LayerMask mask_;
+  QueryTriggers triggers_;
+  std::vector<ColliderProxy*>& out_;
+};
+
+}  // namespace
+
+int WorldImpl::OverlapSphere(Vec3 center, float radius, std::vector<Collider*>& out, LayerMask mask,
+                             QueryTriggers triggers) {
+  Flush();
+  out.clear();
+  if (!(radius > 0)) return 0;
+  btSphereShape sphere(radius);
+  btCollisionObject probe;
+  probe.setCollisionShape(&sphere);
+  probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
+  overlapScratch_.clear();
+  OverlapCallback cb(probe, *this, mask, triggers, overlapScratch_);
+  ContactTest(probe, cb);
+  std::sort(overlapScratch_.begin(), overlapScratch_.end(),
+            [](const ColliderProxy* a, const ColliderProxy* b) { return a->id < b->id; });
+  overlapScratch_.erase(std::unique(overlapScratch_.begin(), overlapScratch_.end()), overlapScratch_.end());
+  for (ColliderProxy* c : overlapScratch_) out.push_back(c->collider);
+  return static_cast<int>(out.size());
+}
+
+namespace {
+
+class SweepCallback final : public btCollisionWorld::ClosestConvexResultCallback {
+ public:
+  SweepCallback(const btVector3& from, const btVector3& to, const WorldImpl& world, const ColliderProxy& self)
+      : ClosestConvexResultCallback(from, to), world_(world), self_(self), direction_((to - from).normalized()) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    for (const ColliderProxy* c :
+         WorldImpl::CollidersOf(*static_cast<const btCollisionObject*>(proxy->m_clientObject))) {
+      if (world_.CharacterMayHit(self_, *c)) return true;
+    }
+    return false;
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override {
+    ColliderProxy* c = HitCollider(result.m_hitCollisionObject, result.m_localShapeInfo, nullptr);
+    if (!c || !world_.CharacterMayHit(self_, *c)) return m_closestHitFraction;
+    const btVector3 normal =
+        normalInWorldSpace ? result.m_hitNormalLocal
+                           : result.m_hitCollisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
+    // Surfaces the capsule moves away from or along (the floor under a sideways step) do
+    // not block it.
+    if (normal.dot(direction_) >= -1e-4f) return m_closestHitFraction;
+    collider = c;
+    return ClosestConvexResultCallback::addSingleResult(result, normalInWorldSpace);
+  }
+  ColliderProxy* collider = nullptr;
+
+ private:
+  const WorldImpl& world_;
+  const ColliderProxy& self_;
+  btVector3 direction_;
+};
+
+class PenetrationCallback final : public btCollisionWorld::ContactResultCallback {
+ public:
+  PenetrationCallback(const btCollisionObject& self, const WorldImpl& world, const ColliderProxy& selfProxy)
+      : self_(self), world_(world), selfProxy_(selfProxy) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    for (const ColliderProxy* c :
+         WorldImpl::CollidersOf(*static_cast<const btCollisionObject*>(proxy->m_clientObject))) {
+      if (world_.CharacterMayHit(selfProxy_, *c)) return true;
+    }
+    return false;
+  }
+  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                           const btCollisionObjectWrapper* w1, int, int) override {
+    const bool selfIs0 = w0->getCollisionObject() == &self_;
+    ColliderProxy* c = WorldImpl::ColliderOfWrapper(selfIs0 ? w1 : w0);
+    if (!c || !world_.CharacterMayHit(selfProxy_, *c)) return 0;
+    if (cp.getDistance() < deepest) {
+      deepest = cp.getDistance();
+      normal = selfIs0 ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB;
+    }
+    return 0;
+  }
+  btScalar deepest = 0;
+  btVector3 normal{0, 0, 0};
+
+ private:
+  const btCollisionObject& self_;
+  const WorldImpl& world_;
+  const ColliderProxy& selfProxy_;
+};
+
+}  // namespace
+
+void WorldImpl::PlaceCharacter(ColliderProxy& self, Vec3 center) {
+  if (!self.object) return;
+  const btTransform pose(btQuaternion::getIdentity(), ToBt(center));
+  self.object->setWorldTransform(pose);
+  if (self.objectInWorld) world_->updateSingleAabb(self.object.get());
+  self.posSeen = self.collider->transform().Position();
+  self.rotSeen = self.collider->transform().Rotation();
+}
+
+WorldImpl::SweepHit WorldImpl::SweepCharacter(ColliderProxy& self, Vec3 from, Vec3 to) {
+  SweepHit out;
+  if (!self.shape.shape || from == to) return out;
+  const auto* shape = static_cast<const btConvexShape*>(self.shape.shape.get());
+  const btVector3 a = ToBt(from), b = ToBt(to);
+  SweepCallback cb(a, b, *this, self);
+  const btTransform start(btQuaternion::getIdentity(), a), end(btQuaternion::getIdentity(), b);
+  btVector3 lo, hi;
+  shape->getAabb(btTransform::getIdentity(), lo, hi);
+  auto visit = [&](btBroadphaseProxy* proxy) {
+    auto* other = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    if (!cb.needsCollision(proxy)) return;
+    btCollisionWorld::objectQuerySingle(shape, start, end, other, other->getCollisionShape(),
+                                        other->getWorldTransform(), cb, 0);
+  };
+  LeafCall<decltype(visit)> call(visit);
+  WalkRay(a, b, lo, hi, call);
+  if (!cb.hasHit() || !cb.collider) return out;
+  out.hit = true;
+  out.fraction = cb.m_closestHitFraction;
+  out.normal = Normalized(ToRt(cb.m_hitNormalWorld));
+  out.point = ToRt(cb.m_hitPointWorld);
+  out.collider = cb.collider;
+  return out;
+}
+
+Vec3 WorldImpl::SurfaceNormalBelow(const ColliderProxy& self, Vec3 point) {
+  const LayerMask mask =
+      self.layer >= 0 && self.layer < kLayerCount ? layerMasks_[static_cast<size_t>(self.layer)] : kAllLayers;
+  const btVector3 from = ToBt(point + vec::kUp * 0.05f), to = ToBt(point - vec::kUp * 0.1f);
+  RayCallback cb(from, to, *this, mask, QueryTriggers::Ignore);
+  RayTest(from, to, cb);
+  if (!cb.hasHit() || !cb.collider || cb.collider == &self) return vec::kZero;
+  return Normalized(ToRt(cb.m_hitNormalWorld));
+}
+
+Vec3 WorldImpl::RecoverCharacter(ColliderProxy& self, Vec3 center) {
+  if (!self.object || !self.objectInWorld) return center;
+  for (int iteration = 0; iteration < 4; ++iteration) {
+    PlaceCharacter(self, center);
+    PenetrationCallback cb(*self.object, *this, self);
+    ContactTest(*self.object, cb);
+    if (cb.deepest > -1e-4f) break;
+    center += ToRt(cb.normal) * -cb.deepest;
+  }
+  return center;
+}
+
+}  // namespace rt::phys

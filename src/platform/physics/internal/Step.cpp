@@ -1,0 +1,299 @@
+// The fixed step: read what game code changed, place what follows Transforms, step once,
+// write the dynamic bodies back, then report contacts (Events.cpp).
+
+#include "platform/physics/internal/WorldImpl.h"
+
+#include "platform/core/GameObject.h"
+#include "platform/physics/internal/Shapes.h"
+
+#include <algorithm>
+
+namespace rt::phys {
+
+namespace {
+
+int DepthOf(const Transform& t) {
+  int depth = 0;
+  for (const Transform* p = t.Parent(); p; p = p->Parent()) ++depth;
+  return depth;
+}
+
+}  // namespace
+
+// Placement of `t` in the unscaled frame of its ancestor `body` (m), from local values only,
+// so it stays bit-identical for as long as nothing between the two changes (world poses
+// would pick up rounding from the body's own motion every step).
+btTransform RelativePose(const Transform& t, const Transform& body) {
+  Vec3 pos{0, 0, 0};
+  Quat rot = Identity();
+  for (const Transform* at = &t; at && at != &body; at = at->Parent()) {
+    pos = at->LocalPosition() + at->LocalRotation() * (at->LocalScale() * pos);
+    rot = at->LocalRotation() * rot;
+  }
+  return Pose(body.LossyScale() * pos, Normalize(rot));
+}
+
+btTransform WorldImpl::ObjectPoseOfBody(const BodyProxy& b) const {
+  return b.body->getWorldTransform() * ComShift(b);
+}
+
+void WorldImpl::TeleportBody(BodyProxy& b, Vec3 pos, Quat rot) {
+  if (!b.body) return;
+  const btTransform pose = Pose(pos, Normalize(rot)) * btTransform(btQuaternion::getIdentity(), ToBt(b.com));
+  b.body->setWorldTransform(pose);
+  b.body->setInterpolationWorldTransform(pose);
+  b.body->updateInertiaTensor();
+  if (b.inWorld) world_->updateSingleAabb(b.body.get());
+  const Transform& t = b.rb->transform();
+  b.writtenPos = t.Position();
+  b.writtenRot = t.Rotation();
+  b.hasWritten = true;
+  PlaceBodyTriggers(b);
+}
+
+btTransform WorldImpl::ShapeWorldTransform(const ColliderProxy& c) const {
+  if (c.object && c.objectInWorld) return c.object->getWorldTransform();
+  if (c.body && c.body->body && !c.trigger) {
+    const btTransform& base = c.body->body->getWorldTransform();
+    if (c.body->usesCompound && c.childIndex >= 0) return base * c.body->compound->getChildTransform(c.childIndex);
+    return base;
+  }
+  return OwnObjectPose(c);
+}
+
+Bounds WorldImpl::ColliderBounds(const ColliderProxy& c) const {
+  if (!c.shape.shape) return Bounds{};
+  btVector3 lo, hi;
+  c.shape.shape->getAabb(ShapeWorldTransform(c), lo, hi);
+  return Bounds{ToRt((lo + hi) * 0.5f), ToRt((hi - lo) * 0.5f)};
+}
+
+Vec3 WorldImpl::NearestPointOfBody(const BodyProxy& b, Vec3 p) const {
+  const btTransform& base = b.body->getWorldTransform();
+  if (b.solids.empty()) return ToRt(base.getOrigin());
+  const btVector3 target = ToBt(p);
+  btVector3 best = base.getOrigin();
+  btScalar bestDistance = -1;
+  for (size_t i = 0; i < b.solids.size(); ++i) {
+    const btTransform pose = b.usesCompound ? base * b.compound->getChildTransform(static_cast<int>(i)) : base;
+    const btVector3 q = NearestPointOnShape(b.solids[i]->shape, pose, target);
+    const btScalar d = (q - target).length2();
+    if (bestDistance < 0 || d < bestDistance) {
+      bestDistance = d;
+      best = q;
+    }
+  }
+  return ToRt(best);
+}
+
+PhysicsStats WorldImpl::Stats() const {
+  PhysicsStats s;
+  s.colliders = static_cast<int>(colliders_.size());
+  s.bodies = static_cast<int>(bodies_.size());
+  s.joints = static_cast<int>(joints_.size());
+  s.touchingPairs = static_cast<int>(known_.size());
+  s.bodyRebuilds = bodyRebuilds_;
+  s.shapeBuilds = shapeBuilds_;
+  return s;
+}
+
+void WorldImpl::Step(float dt) {
+  Flush();
+  PollChanges();
+  Flush();
+  SyncBeforeStep(dt);
+  world_->stepSimulation(dt, 0);
+  ++steps_;
+  SyncAfterStep();
+  CollectAndDeliverEvents();
+}
+
+void WorldImpl::PollChanges() {
+  for (auto& pp : colliders_) {
+    ColliderProxy& p = *pp;
+    Collider& c = *p.collider;
+    if (c.transform().Parent() != p.parentSeen) attachDirty_ = dirty_ = true;
+    p.friction = c.friction;
+    p.bounciness = c.bounciness;
+    bool rebuild = false;
+    if (c.isTrigger != p.trigger) {
+      p.trigger = c.isTrigger;
+      rebuild = true;
+    }
+    if (p.shapeBuilt) {
+      const Vec3 scale = p.terrain || p.character ? vec::kOne : c.transform().LossyScale();
+      if (scale != p.scale || !(c.Shape() == p.spec)) rebuild = true;
+    }
+    if (p.body && p.body->rb && &c.transform() != &p.body->rb->transform()) {
+      // A collider on a child object that moved relative to its body.
+      const btTransform rel = RelativePose(c.transform(), p.body->rb->transform());
+      if (ToRt(rel.getOrigin()) != p.relPosSeen || ToRt(rel.getRotation()) != p.relRotSeen) rebuild = true;
+    }
+    const int layer = c.gameObject().layer;
+    const bool layerChanged = layer != p.layer;
+    p.layer = layer;
+    if (rebuild) {
+      if (p.body) {
+        p.body->needsRebuild = true;
+        TakeBodyOut(*p.body);
+        RemoveOwnObject(p);
+      } else if (p.objectInWorld || p.shapeBuilt) {
+        RemoveOwnObject(p);
+        p.needsObject = true;
+      }
+      dirty_ = true;
+    } else if (layerChanged) {
+      Refilter(p);
+    }
+  }
+  for (auto& bp : bodies_) {
+    BodyProxy& b = *bp;
+    Rigidbody& rb = *b.rb;
+    if (!b.body) continue;
+    if (rb.centerOfMass != b.comField && b.autoCom && rb.automaticCenterOfMass) rb.automaticCenterOfMass = false;
+    if (rb.isKinematic != b.kinematic || rb.mass != b.mass || rb.automaticCenterOfMass != b.autoCom ||
+        rb.centerOfMass != b.comField) {
+      b.needsRebuild = true;
+      TakeBodyOut(b);
+      dirty_ = true;
+      continue;
+    }
+    if (rb.useGravity != b.useGravity) {
+      b.useGravity = rb.useGravity;
+      btRigidBody& body = *b.body;
+      if (rb.useGravity) {
+        body.setFlags(body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+        body.setGravity(ToBt(settings_.gravity));
+      } else {
+        body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+        body.setGravity(btVector3(0, 0, 0));
+      }
+    }
+    if (rb.constraints != b.constraints) {
+      using namespace RigidbodyConstraints;
+      const int c = b.constraints = rb.constraints;
+      b.body->setLinearFactor(
+          btVector3(c & kFreezePositionX ? 0 : 1, c & kFreezePositionY ? 0 : 1, c & kFreezePositionZ ? 0 : 1));
+      b.body->setAngularFactor(
+          btVector3(c & kFreezeRotationX ? 0 : 1, c & kFreezeRotationY ? 0 : 1, c & kFreezeRotationZ ? 0 : 1));
+    }
+  }
+  for (auto& jp : joints_) {
+    JointProxy& j = *jp;
+    const HingeJoint& h = *j.joint;
+    if (j.needsBuild) {
+      dirty_ = true;
+      continue;
+    }
+    if (h.connectedBody.handle() != j.connected || h.anchor != j.anchor || h.axis != j.axis ||
+        h.autoConfigureConnectedAnchor != j.autoAnchor ||
+        (!h.autoConfigureConnectedAnchor && h.connectedAnchor != j.connectedAnchor) ||
+        h.enableCollision != j.enableCollision) {
+      RemoveJointConstraint(j);
+      j.needsBuild = true;
+      dirty_ = true;
+      continue;
+    }
+    if (h.useMotor != j.useMotor || h.useSpring != j.useSpring || h.useLimits != j.useLimits || !(h.motor == j.motor) ||
+        !(h.spring == j.spring) || !(h.limits == j.limits)) {
+      ApplyDrives(j);
+    }
+  }
+}
+
+void WorldImpl::SyncBeforeStep(float dt) {
+  for (auto& bp : bodies_) {
+    BodyProxy& b = *bp;
+    if (!b.body || !b.inWorld) continue;
+    Rigidbody& rb = *b.rb;
+    btRigidBody& body = *b.body;
+    Transform& t = rb.transform();
+    b.movedThisStep = false;
+    if (b.kinematic) {
+      // Kinematic bodies go where they are told; Bullet derives the velocity they push with.
+      const Vec3 p = b.movePos ? b.moveTarget : t.Position();
+      const Quat q = b.moveRot ? b.moveRotTarget : t.Rotation();
+      b.movedThisStep = b.movePos || b.moveRot;
+      b.movePos = b.moveRot = false;
+      body.setWorldTransform(Pose(p, Normalize(q)) * btTransform(btQuaternion::getIdentity(), ToBt(b.com)));
+      PlaceBodyTriggers(b);
+    } else {
+      if (b.movePos || b.moveRot) {
+        const btTransform now = ObjectPoseOfBody(b);
+        TeleportBody(b, b.movePos ? b.moveTarget : ToRt(now.getOrigin()),
+                     b.moveRot ? b.moveRotTarget : ToRt(now.getRotation()));
+        b.movePos = b.moveRot = false;
+      } else {
+        const Vec3 p = t.Position();
+        const Quat q = t.Rotation();
+        if (!b.hasWritten || p != b.writtenPos || q != b.writtenRot) TeleportBody(b, p, q);
+      }
+      if (rb.drag > 0) body.setLinearVelocity(body.getLinearVelocity() * (1.0f / (1.0f + rb.drag * dt)));
+      if (rb.angularDrag > 0)
+        body.setAngularVelocity(body.getAngularVelocity() * (1.0f / (1.0f + rb.angularDrag * dt)));
+    }
+    b.preLinear = body.getLinearVelocity();
+    b.preAngular = body.getAngularVelocity();
+    b.preCom = body.getCenterOfMassPosition();
+  }
+  for (auto& pp : colliders_) {
+    ColliderProxy& p = *pp;
+    if (p.body || !p.objectInWorld) continue;
+    const Transform& t = p.collider->transform();
+    const Vec3 pos = t.Position();
+    const Quat rot = t.Rotation();
+    if (pos == p.posSeen && rot == p.rotSeen) continue;
+    p.posSeen = pos;
+    p.rotSeen = rot;
+    const btTransform pose = OwnObjectPose(p);
+    p.object->setWorldTransform(pose);
+    if (!p.character) p.object->setInterpolationWorldTransform(pose);
+    world_->updateSingleAabb(p.object.get());
+  }
+  for (auto& jp : joints_) {
+    JointProxy& j = *jp;
+    if (!j.constraint || !j.useMotor || !j.motor.freeSpin) continue;
+    // A free-spinning motor lets go while the hinge turns faster than asked.
+    const float speed = JointVelocity(j);
+    const float target = j.motor.targetVelocity;
+    const bool engage = target >= 0 ? speed < target : speed > target;
+    if (engage != j.motorEngaged) {
+      j.constraint->enableMotor(3, engage);
+      j.motorEngaged = engage;
+    }
+  }
+}
+
+void WorldImpl::SyncAfterStep() {
+  writeOrder_.clear();
+  for (auto& bp : bodies_) {
+    BodyProxy& b = *bp;
+    if (!b.body || !b.inWorld) continue;
+    if (!b.kinematic) {
+      const float limit = b.rb->maxAngularVelocity;
+      const btVector3 w = b.body->getAngularVelocity();
+      if (limit >= 0 && w.length2() > limit * limit) b.body->setAngularVelocity(w * (limit / w.length()));
+    }
+    if (b.kinematic && !b.movedThisStep) {
+      PlaceBodyTriggers(b);
+      continue;
+    }
+    b.depth = DepthOf(b.rb->transform());
+    writeOrder_.push_back(&b);
+  }
+  // Parents first, so a child body's local pose is computed against its parent's new pose.
+  std::sort(writeOrder_.begin(), writeOrder_.end(), [](const BodyProxy* x, const BodyProxy* y) {
+    return x->depth != y->depth ? x->depth < y->depth : x->id < y->id;
+  });
+  for (BodyProxy* b : writeOrder_) {
+    Transform& t = b->rb->transform();
+    const btTransform pose = ObjectPoseOfBody(*b);
+    t.SetPositionAndRotation(ToRt(pose.getOrigin()), ToRt(pose.getRotation()));
+    b->writtenPos = t.Position();
+    b->writtenRot = t.Rotation();
+    b->hasWritten = true;
+    PlaceBodyTriggers(*b);
+  }
+}
+
+}  // namespace rt::phys

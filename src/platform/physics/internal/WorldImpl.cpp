@@ -1,0 +1,681 @@
+#include "platform/physics/internal/WorldImpl.h"
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/physics/CharacterController.h"
+#include "platform/physics/TerrainCollider.h"
+#include "platform/physics/internal/Shapes.h"
+
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace rt::phys {
+
+namespace {
+
+// Decides which broadphase pairs Bullet considers at all: layers, ignore pairs, bodies and
+// their own colliders, static against static.
+class PairFilter final : public btOverlapFilterCallback {
+ public:
+  explicit PairFilter(const WorldImpl& world) : world_(world) {}
+  bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+    return world_.ObjectsMayTouch(*static_cast<const btCollisionObject*>(p0->m_clientObject),
+                                  *static_cast<const btCollisionObject*>(p1->m_clientObject));
+  }
+
+ private:
+  const WorldImpl& world_;
+};
+
+// The same rules between the children of compound bodies (Bullet asks per child pair).
+bool ChildPairAllowed(const btCollisionShape* s0, const btCollisionShape* s1) {
+  const ColliderProxy* a = WorldImpl::ColliderOfShape(s0);
+  const ColliderProxy* b = WorldImpl::ColliderOfShape(s1);
+  if (!a || !b) return true;
+  return a->world->PairAllowed(*a, *b);
+}
+
+// Friction and bounciness of a new contact point: the average of the two colliders'.
+bool CombineMaterials(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                      const btCollisionObjectWrapper* w1, int, int) {
+  const ColliderProxy* a = WorldImpl::ColliderOfWrapper(w0);
+  const ColliderProxy* b = WorldImpl::ColliderOfWrapper(w1);
+  if (a && b) {
+    cp.m_combinedFriction = 0.5f * (a->friction + b->friction);
+    cp.m_combinedRestitution = 0.5f * (a->bounciness + b->bounciness);
+  }
+  return true;
+}
+
+bool IsIdentity(const btTransform& t) {
+  const btQuaternion q = t.getRotation();
+  return t.getOrigin() == btVector3(0, 0, 0) && q.x() == 0 && q.y() == 0 && q.z() == 0;
+}
+
+}  // namespace
+
+WorldImpl::WorldImpl(Engine& engine) : engine_(engine) {
+  config_ = std::make_unique<btDefaultCollisionConfiguration>();
+  dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
+  broadphase_ = std::make_unique<btDbvtBroadphase>();
+  solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
+  world_ =
+      std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
+  filter_ = std::make_unique<PairFilter>(*this);
+  world_->getPairCache()->setOverlapFilterCallback(filter_.get());
+  // Static objects only change bounds when the world moves them (it updates them then).
+  world_->setForceUpdateAllAabbs(false);
+  gContactAddedCallback = &CombineMaterials;
+  gCompoundChildShapePairCallback = &ChildPairAllowed;
+  gCompoundCompoundChildShapePairCallback = &ChildPairAllowed;
+  SetSettings(settings_);
+  colliders_.reserve(256);
+  bodies_.reserve(128);
+  joints_.reserve(64);
+  writeOrder_.reserve(128);
+  touches_.reserve(256);
+  known_.reserve(256);
+  nextKnown_.reserve(256);
+  events_.reserve(64);
+  contacts_.reserve(256);
+  flipped_.reserve(16);
+  overlapScratch_.reserve(64);
+  queryStack_.reserve(256);
+}
+
+WorldImpl::~WorldImpl() {
+  for (auto& j : joints_) {
+    RemoveJointConstraint(*j);
+    j->joint->proxy_ = nullptr;
+  }
+  for (auto& b : bodies_) {
+    TakeBodyOut(*b);
+    b->rb->proxy_ = nullptr;
+  }
+  for (auto& c : colliders_) {
+    RemoveOwnObject(*c);
+    c->collider->proxy_ = nullptr;
+  }
+  joints_.clear();
+  bodies_.clear();  // compounds go before the collider shapes they hold
+  colliders_.clear();
+}
+
+void WorldImpl::AddCollider(Collider& c) {
+  if (c.proxy_) return;
+  auto p = std::make_unique<ColliderProxy>();
+  p->world = this;
+  p->collider = &c;
+  p->id = c.CreationOrder();
+  p->character = dynamic_cast<CharacterController*>(&c) != nullptr;
+  p->terrain = dynamic_cast<TerrainCollider*>(&c) != nullptr;
+  p->trigger = c.isTrigger;
+  p->layer = c.gameObject().layer;
+  p->friction = c.friction;
+  p->bounciness = c.bounciness;
+  c.proxy_ = p.get();
+  colliders_.push_back(std::move(p));
+  attachDirty_ = dirty_ = true;
+}
+
+void WorldImpl::RemoveCollider(Collider& c) {
+  ColliderProxy* p = c.proxy_;
+  if (!p) return;
+  Detach(*p);
+  ForgetPairsOf(p->id);
+  c.proxy_ = nullptr;
+  std::erase_if(colliders_, [p](const auto& x) { return x.get() == p; });
+}
+
+void WorldImpl::AddBody(Rigidbody& rb) {
+  if (rb.proxy_) return;
+  auto b = std::make_unique<BodyProxy>();
+  b->world = this;
+  b->rb = &rb;
+  b->id = rb.CreationOrder();
+  b->empty = std::make_unique<btEmptyShape>();
+  rb.proxy_ = b.get();
+  bodies_.push_back(std::move(b));
+  attachDirty_ = dirty_ = true;
+}
+
+void WorldImpl::RemoveBody(Rigidbody& rb) {
+  BodyProxy* b = rb.proxy_;
+  if (!b) return;
+  for (auto& j : joints_) {
+    if (j->a == b || j->b == b) {
+      RemoveJointConstraint(*j);
+      j->needsBuild = true;
+    }
+  }
+  for (auto& c : colliders_) {
+    if (c->body != b) continue;
+    RemoveOwnObject(*c);
+    c->body = nullptr;
+    c->childIndex = -1;
+  }
+  TakeBodyOut(*b);
+  rb.proxy_ = nullptr;
+  std::erase_if(bodies_, [b](const auto& x) { return x.get() == b; });
+  attachDirty_ = dirty_ = true;
+}
+
+void WorldImpl::AddJoint(HingeJoint& j) {
+  if (j.proxy_) return;
+  auto p = std::make_unique<JointProxy>();
+  p->world = this;
+  p->joint = &j;
+  p->id = j.CreationOrder();
+  j.proxy_ = p.get();
+  joints_.push_back(std::move(p));
+  dirty_ = true;
+}
+
+void WorldImpl::RemoveJoint(HingeJoint& j) {
+  JointProxy* p = j.proxy_;
+  if (!p) return;
+  RemoveJointConstraint(*p);
+  j.proxy_ = nullptr;
+  std::erase_if(joints_, [p](const auto& x) { return x.get() == p; });
+}
+
+void WorldImpl::Flush() {
+  if (!dirty_) return;
+  dirty_ = false;
+  if (attachDirty_) {
+    attachDirty_ = false;
+    for (auto& p : colliders_) Reattach(*p);
+  }
+  for (auto& b : bodies_) {
+    if (b->needsRebuild) RebuildBody(*b);
+  }
+  for (auto& p : colliders_) {
+    if (p->needsObject) BuildOwnObject(*p);
+  }
+  for (auto& j : joints_) {
+    if (j->needsBuild) BuildJoint(*j);
+  }
+}
+
+BodyProxy* WorldImpl::FindBodyFor(const ColliderProxy& p) const {
+  if (p.character || p.terrain) return nullptr;
+  for (Transform* t = &p.collider->transform(); t; t = t->Parent()) {
+    if (Rigidbody* rb = t->gameObject().GetComponent<Rigidbody>(); rb && rb->proxy_) return rb->proxy_;
+  }
+  return nullptr;
+}
+
+void WorldImpl::Reattach(ColliderProxy& p) {
+  p.parentSeen = p.collider->transform().Parent();
+  BodyProxy* target = FindBodyFor(p);
+  const bool placed = p.body != nullptr || p.objectInWorld || p.needsObject;
+  if (placed && target == p.body) return;
+  Detach(p);
+  p.body = target;
+  if (target) {
+    target->needsRebuild = true;
+    TakeBodyOut(*target);
+  } else {
+    p.needsObject = true;
+  }
+}
+
+void WorldImpl::Detach(ColliderProxy& p) {
+  RemoveOwnObject(p);
+  p.needsObject = false;
+  if (BodyProxy* b = p.body) {
+    p.body = nullptr;
+    std::erase(b->solids, &p);
+    std::erase(b->triggers, &p);
+    b->needsRebuild = true;
+    TakeBodyOut(*b);
+    dirty_ = true;
+  }
+  p.childIndex = -1;
+}
+
+void WorldImpl::BuildShapeIfNeeded(ColliderProxy& p) {
+  Collider& c = *p.collider;
+  const ShapeSpec spec = c.Shape();
+  const Vec3 scale = p.terrain || p.character ? vec::kOne : c.transform().LossyScale();
+  const bool forBody = p.body != nullptr;
+  if (p.shapeBuilt && spec == p.spec && scale == p.scale && forBody == p.forBody) return;
+  p.spec = spec;
+  p.scale = scale;
+  p.forBody = forBody;
+  p.shapeBuilt = true;
+  ++shapeBuilds_;
+  std::string problem;
+  if (!BuildShape(spec, scale, forBody, p.shape, problem)) {
+    LogWarning(std::string(c.Type().name) + " on " + c.gameObject().Path() + ": " + problem +
+               "; it stays out of the physics world until fixed");
+    p.shape = ShapeData{};
+    return;
+  }
+  if (forBody && spec.kind == ShapeSpec::Kind::TriangleMesh) {
+    LogWarning("MeshCollider on " + c.gameObject().Path() +
+               " moves with a body, so it is simulated as its convex hull (set convex to say so)");
+  }
+  p.shape.shape->setUserIndex(kShapeTag);
+  p.shape.shape->setUserPointer(&p);
+}
+
+int WorldImpl::CollisionFlagsFor(const ColliderProxy& p) const {
+  int flags = btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
+  if (p.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+  flags |= p.body || p.character ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+  return flags;
+}
+
+btTransform WorldImpl::OwnObjectPose(const ColliderProxy& p) const {
+  const Transform& t = p.collider->transform();
+  if (p.body && p.body->body) {
+    return p.body->body->getWorldTransform() * ComShift(*p.body) * p.local;
+  }
+  if (p.character) return btTransform(btQuaternion::getIdentity(), ToBt(t.Position()) + p.shape.offset.getOrigin());
+  return Pose(t.Position(), t.Rotation()) * p.shape.offset;
+}
+
+void WorldImpl::BuildOwnObject(ColliderProxy& p) {
+  p.needsObject = false;
+  RemoveOwnObject(p);
+  Collider& c = *p.collider;
+  p.trigger = c.isTrigger;
+  p.layer = c.gameObject().layer;
+  BuildShapeIfNeeded(p);
+  if (!p.shape.shape) return;
+  if (!p.object) p.object = std::make_unique<btCollisionObject>();
+  btCollisionObject& o = *p.object;
+  o.setCollisionShape(p.shape.shape.get());
+  o.setUserPointer(&p);
+  o.setUserIndex(kColliderObject);
+  o.setCollisionFlags(CollisionFlagsFor(p));
+  // Static objects rest (their bounds are updated when they move); moving ones never do.
+  o.forceActivationState(p.body || p.character ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+  o.setFriction(p.friction);
+  o.setRestitution(p.bounciness);
+  const btTransform pose = OwnObjectPose(p);
+  o.setWorldTransform(pose);
+  o.setInterpolationWorldTransform(pose);
+  p.posSeen = c.transform().Position();
+  p.rotSeen = c.transform().Rotation();
+  world_->addCollisionObject(&o, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+  p.objectInWorld = true;
+}
+
+void WorldImpl::RemoveOwnObject(ColliderProxy& p) {
+  if (p.object && p.objectInWorld) world_->removeCollisionObject(p.object.get());
+  p.objectInWorld = false;
+}
+
+void WorldImpl::TakeBodyOut(BodyProxy& b) {
+  if (b.body && b.inWorld) world_->removeRigidBody(b.body.get());
+  b.inWorld = false;
+}
+
+namespace {
+// A body's principal moments in its centre-of-mass frame from its colliders (mass spread by
+// volume), ignoring products of inertia, which Bullet's diagonal inertia cannot hold.
+btVector3 CompoundInertia(const std::vector<ColliderProxy*>& solids, const btTransform& shift, float mass) {
+  float volume = 0;
+  for (const ColliderProxy* s : solids) volume += std::max(s->shape.volume, 1e-6f);
+  btMatrix3x3 tensor(0, 0, 0, 0, 0, 0, 0, 0, 0);
+  for (const ColliderProxy* s : solids) {
+    const float part = mass * std::max(s->shape.volume, 1e-6f) / volume;
+    btVector3 principal;
+    s->shape.shape->calculateLocalInertia(part, principal);
+    const btTransform placed = shift * s->local;
+    const btMatrix3x3& r = placed.getBasis();
+    const btMatrix3x3 diag(principal.x(), 0, 0, 0, principal.y(), 0, 0, 0, principal.z());
+    const btMatrix3x3 rotated = r * diag * r.transpose();
+    const btVector3 d = placed.getOrigin();
+    const float d2 = d.length2();
+    for (int i = 0; i < 3; ++i) {
+      for (int k = 0; k < 3; ++k) {
+        tensor[i][k] += rotated[i][k] + part * ((i == k ? d2 : 0.0f) - d[i] * d[k]);
+      }
+    }
+  }
+  return btVector3(tensor[0][0], tensor[1][1], tensor[2][2]);
+}
+}  // namespace
+
+void WorldImpl::RebuildBody(BodyProxy& b) {
+  ++bodyRebuilds_;
+  TakeBodyOut(b);
+  b.needsRebuild = false;
+  Rigidbody& rb = *b.rb;
+  Transform& bodyT = rb.transform();
+
+  b.solids.clear();
+  b.triggers.clear();
+  for (auto& pp : colliders_) {
+    ColliderProxy& p = *pp;
+    if (p.body != &b) continue;
+    p.trigger = p.collider->isTrigger;
+    p.layer = p.collider->gameObject().layer;
+    BuildShapeIfNeeded(p);
+    if (!p.shape.shape) continue;
+    (p.trigger ? b.triggers : b.solids).push_back(&p);
+  }
+
+  // Where each collider sits in the body's object frame (unscaled metres).
+  const Vec3 bodyPos = bodyT.Position();
+  const Quat bodyRot = bodyT.Rotation();
+  for (auto* list : {&b.solids, &b.triggers}) {
+    for (ColliderProxy* p : *list) {
+      const Transform& t = p->collider->transform();
+      const btTransform rel = &t == &bodyT ? btTransform::getIdentity() : RelativePose(t, bodyT);
+      p->relPosSeen = ToRt(rel.getOrigin());
+      p->relRotSeen = ToRt(rel.getRotation());
+      p->local = rel * p->shape.offset;
+    }
+  }
+
+  // Centre of mass: the volume-weighted centroid of the solid colliders, unless set.
+  Vec3 com = rb.centerOfMass;
+  if (rb.automaticCenterOfMass) {
+    if (b.solids.size() == 1) {
+      com = ToRt(b.solids[0]->local.getOrigin());
+    } else if (!b.solids.empty()) {
+      btVector3 sum(0, 0, 0);
+      float volume = 0;
+      for (const ColliderProxy* s : b.solids) {
+        const float v = std::max(s->shape.volume, 1e-6f);
+        sum += s->local.getOrigin() * v;
+        volume += v;
+      }
+      com = ToRt(sum / volume);
+    } else {
+      com = vec::kZero;
+    }
+    rb.centerOfMass = com;
+  }
+  const bool comChanged = !b.body || com != b.com;
+  b.com = com;
+  b.autoCom = rb.automaticCenterOfMass;
+  b.comField = rb.centerOfMass;
+  const btTransform shift = ComShift(b);
+
+  // One collider at the centre of mass is used as it is; anything else is a compound.
+  btCollisionShape* shape = b.empty.get();
+  b.usesCompound = false;
+  if (b.solids.size() == 1 && IsIdentity(shift * b.solids[0]->local)) {
+    shape = b.solids[0]->shape.shape.get();
+    b.solids[0]->childIndex = 0;
+    b.compound.reset();
+  } else if (!b.solids.empty()) {
+    auto compound = std::make_unique<btCompoundShape>(b.solids.size() > 8, static_cast<int>(b.solids.size()));
+    for (size_t i = 0; i < b.solids.size(); ++i) {
+      compound->addChildShape(shift * b.solids[i]->local, b.solids[i]->shape.shape.get());
+      b.solids[i]->childIndex = static_cast<int>(i);
+    }
+    b.compound = std::move(compound);
+    shape = b.compound.get();
+    b.usesCompound = true;
+  }
+
+  float mass = rb.mass;
+  if (!(mass > 0)) {
+    LogWarning("Rigidbody on " + rb.gameObject().Path() + " has mass " + std::to_string(mass) +
+               "; it is simulated with 0.001 kg (give it a positive mass)");
+    mass = 0.001f;
+  }
+  btVector3 inertia(0.1f * mass, 0.1f * mass, 0.1f * mass);  // a 0.5 m ball, for a body without colliders
+  if (!b.solids.empty()) {
+    if (shape != b.compound.get())
+      shape->calculateLocalInertia(mass, inertia);
+    else
+      inertia = CompoundInertia(b.solids, shift, mass);
+  }
+  const bool kinematic = rb.isKinematic;
+  const btScalar bulletMass = kinematic ? 0 : mass;
+  const btVector3 bulletInertia = kinematic ? btVector3(0, 0, 0) : inertia;
+
+  const btTransform pose = Pose(bodyPos, bodyRot) * btTransform(btQuaternion::getIdentity(), ToBt(com));
+  if (!b.body) {
+    btRigidBody::btRigidBodyConstructionInfo info(bulletMass, nullptr, shape, bulletInertia);
+    info.m_startWorldTransform = pose;
+    info.m_linearDamping = 0;
+    info.m_angularDamping = 0;
+    b.body = std::make_unique<btRigidBody>(info);
+    b.body->setUserPointer(&b);
+    b.body->setUserIndex(kBodyObject);
+  } else {
+    b.body->setCollisionShape(shape);
+    b.body->setMassProps(bulletMass, bulletInertia);
+  }
+  btRigidBody& body = *b.body;
+  body.setWorldTransform(pose);
+  body.setInterpolationWorldTransform(pose);
+  body.updateInertiaTensor();
+  body.setCollisionFlags(btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK |
+                         (kinematic ? btCollisionObject::CF_KINEMATIC_OBJECT : 0));
+  body.forceActivationState(DISABLE_DEACTIVATION);
+  b.mass = rb.mass;
+  b.kinematic = kinematic;
+  b.useGravity = rb.useGravity;
+  b.constraints = rb.constraints;
+  if (rb.useGravity && !kinematic) {
+    body.setFlags(body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+    body.setGravity(ToBt(settings_.gravity));
+  } else {
+    body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    body.setGravity(btVector3(0, 0, 0));
+  }
+  using namespace RigidbodyConstraints;
+  const int c = rb.constraints;
+  body.setLinearFactor(
+      btVector3(c & kFreezePositionX ? 0 : 1, c & kFreezePositionY ? 0 : 1, c & kFreezePositionZ ? 0 : 1));
+  body.setAngularFactor(
+      btVector3(c & kFreezeRotationX ? 0 : 1, c & kFreezeRotationY ? 0 : 1, c & kFreezeRotationZ ? 0 : 1));
+  world_->addRigidBody(&body);
+  b.inWorld = true;
+  b.writtenPos = bodyT.Position();
+  b.writtenRot = bodyT.Rotation();
+  b.hasWritten = true;
+
+  for (ColliderProxy* t : b.triggers) {
+    RemoveOwnObject(*t);
+    t->needsObject = true;
+    dirty_ = true;
+  }
+  if (comChanged) {
+    for (auto& j : joints_) {
+      if (j->a == &b || j->b == &b) {
+        RemoveJointConstraint(*j);
+        j->needsBuild = true;
+        dirty_ = true;
+      }
+    }
+  }
+}
+
+void WorldImpl::PlaceBodyTriggers(BodyProxy& b) {
+  if (!b.body) return;
+  const btTransform base = b.body->getWorldTransform() * ComShift(b);
+  for (ColliderProxy* t : b.triggers) {
+    if (!t->object || !t->objectInWorld) continue;
+    const btTransform pose = base * t->local;
+    t->object->setWorldTransform(pose);
+    t->object->setInterpolationWorldTransform(pose);
+  }
+}
+
+void WorldImpl::Refilter(ColliderProxy& p) {
+  // Bullet filters pairs when they are first found: re-adding drops the old ones.
+  if (p.body && !p.trigger) {
+    BodyProxy& b = *p.body;
+    if (b.inWorld) {
+      world_->removeRigidBody(b.body.get());
+      world_->addRigidBody(b.body.get());
+    }
+  } else if (p.objectInWorld) {
+    world_->removeCollisionObject(p.object.get());
+    world_->addCollisionObject(p.object.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+  }
+}
+
+void WorldImpl::RefilterAll() {
+  for (auto& b : bodies_) {
+    if (b->inWorld) {
+      world_->removeRigidBody(b->body.get());
+      world_->addRigidBody(b->body.get());
+    }
+  }
+  for (auto& p : colliders_) {
+    if (p->objectInWorld) {
+      world_->removeCollisionObject(p->object.get());
+      world_->addCollisionObject(p->object.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    }
+  }
+}
+
+void WorldImpl::SetSettings(const PhysicsSettings& s) {
+  settings_ = s;
+  settings_.layerCollisionMasks.resize(kLayerCount, -1);
+  layerMasks_.assign(kLayerCount, 0xFFFFFFFFu);
+  for (int i = 0; i < kLayerCount; ++i)
+    layerMasks_[static_cast<size_t>(i)] = static_cast<uint32_t>(settings_.layerCollisionMasks[static_cast<size_t>(i)]);
+  // A collision matrix is symmetric: a pair collides only when both rows say so.
+  for (int a = 0; a < kLayerCount; ++a) {
+    for (int b = 0; b < kLayerCount; ++b) {
+      if (!(layerMasks_[static_cast<size_t>(b)] & LayerBit(a))) layerMasks_[static_cast<size_t>(a)] &= ~LayerBit(b);
+    }
+  }
+  for (int i = 0; i < kLayerCount; ++i)
+    settings_.layerCollisionMasks[static_cast<size_t>(i)] = static_cast<int>(layerMasks_[static_cast<size_t>(i)]);
+  settings_.solverIterations = std::max(1, settings_.solverIterations);
+  world_->getSolverInfo().m_numIterations = settings_.solverIterations;
+  SetGravity(settings_.gravity);
+  RefilterAll();
+}
+
+void WorldImpl::SetGravity(Vec3 g) {
+  settings_.gravity = g;
+  world_->setGravity(ToBt(g));
+  for (auto& b : bodies_) {
+    if (b->body && b->useGravity && !b->kinematic) b->body->setGravity(ToBt(g));
+  }
+}
+
+bool WorldImpl::LayersCollide(int a, int b) const {
+  if (a < 0 || a >= kLayerCount || b < 0 || b >= kLayerCount) return true;
+  return (layerMasks_[static_cast<size_t>(a)] & LayerBit(b)) != 0;
+}
+
+void WorldImpl::SetLayerCollision(int a, int b, bool collide) {
+  if (a < 0 || a >= kLayerCount || b < 0 || b >= kLayerCount) {
+    LogError("IgnoreLayerCollision: layers run from 0 to 31, not " + std::to_string(a) + " and " + std::to_string(b));
+    return;
+  }
+  if (LayersCollide(a, b) == collide) return;
+  auto set = [&](int row, int bit) {
+    uint32_t& m = layerMasks_[static_cast<size_t>(row)];
+    m = collide ? (m | LayerBit(bit)) : (m & ~LayerBit(bit));
+    settings_.layerCollisionMasks[static_cast<size_t>(row)] = static_cast<int>(m);
+  };
+  set(a, b);
+  set(b, a);
+  RefilterAll();
+}
+
+void WorldImpl::SetIgnored(Collider& a, Collider& b, bool ignore) {
+  const uint64_t x = a.CreationOrder(), y = b.CreationOrder();
+  const std::pair<uint64_t, uint64_t> pair{std::min(x, y), std::max(x, y)};
+  auto it = std::lower_bound(ignored_.begin(), ignored_.end(), pair);
+  const bool present = it != ignored_.end() && *it == pair;
+  if (present == ignore) return;
+  if (ignore)
+    ignored_.insert(it, pair);
+  else
+    ignored_.erase(it);
+  for (Collider* c : {&a, &b}) {
+    if (ColliderProxy* p = c->proxy_) Refilter(*p);
+  }
+}
+
+bool WorldImpl::IsIgnored(uint64_t a, uint64_t b) const {
+  if (ignored_.empty()) return false;
+  const std::pair<uint64_t, uint64_t> pair{std::min(a, b), std::max(a, b)};
+  return std::binary_search(ignored_.begin(), ignored_.end(), pair);
+}
+
+bool WorldImpl::PairAllowed(const ColliderProxy& a, const ColliderProxy& b) const {
+  if (&a == &b) return false;
+  if (a.body && a.body == b.body) return false;
+  if (!LayersCollide(a.layer, b.layer)) return false;
+  if (IsIgnored(a.id, b.id)) return false;
+  const bool aDynamic = a.body && !a.body->kinematic;
+  const bool bDynamic = b.body && !b.body->kinematic;
+  if (!aDynamic && !bDynamic) {
+    // Nothing pushes here; only a trigger meeting something that moves reports.
+    if (!a.trigger && !b.trigger) return false;
+    const bool aMoves = a.body || a.character;
+    const bool bMoves = b.body || b.character;
+    if (!aMoves && !bMoves) return false;
+  }
+  return true;
+}
+
+bool WorldImpl::CharacterMayHit(const ColliderProxy& self, const ColliderProxy& other) const {
+  return &self != &other && !other.trigger && LayersCollide(self.layer, other.layer) && !IsIgnored(self.id, other.id);
+}
+
+std::span<ColliderProxy* const> WorldImpl::CollidersOf(const btCollisionObject& object) {
+  if (object.getUserIndex() == kColliderObject) {
+    auto* p = static_cast<ColliderProxy*>(object.getUserPointer());
+    return {&p->self, 1};
+  }
+  if (object.getUserIndex() == kBodyObject) {
+    auto* b = static_cast<BodyProxy*>(object.getUserPointer());
+    return b->solids;
+  }
+  return {};
+}
+
+bool WorldImpl::ObjectsMayTouch(const btCollisionObject& a, const btCollisionObject& b) const {
+  for (const ColliderProxy* x : CollidersOf(a)) {
+    for (const ColliderProxy* y : CollidersOf(b)) {
+      if (PairAllowed(*x, *y)) return true;
+    }
+  }
+  return false;
+}
+
+ColliderProxy* WorldImpl::ColliderOf(const btCollisionObject* object, int index) {
+  if (!object) return nullptr;
+  if (object->getUserIndex() == kColliderObject) return static_cast<ColliderProxy*>(object->getUserPointer());
+  if (object->getUserIndex() == kBodyObject) {
+    auto* b = static_cast<BodyProxy*>(object->getUserPointer());
+    if (b->solids.empty()) return nullptr;
+    if (!b->usesCompound) return b->solids[0];
+    if (index < 0 || static_cast<size_t>(index) >= b->solids.size()) return nullptr;
+    return b->solids[static_cast<size_t>(index)];
+  }
+  return nullptr;
+}
+
+ColliderProxy* WorldImpl::ColliderOfShape(const btCollisionShape* shape) {
+  if (shape && shape->getUserIndex() == kShapeTag) return static_cast<ColliderProxy*>(shape->getUserPointer());
+  return nullptr;
+}
+
+ColliderProxy* WorldImpl::ColliderOfWrapper(const btCollisionObjectWrapper* wrapper) {
+  for (const btCollisionObjectWrapper* w = wrapper; w; w = w->m_parent) {
+    if (ColliderProxy* c = ColliderOfShape(w->getCollisionShape())) return c;
+  }
+  return wrapper ? ColliderOf(wrapper->getCollisionObject(), -1) : nullptr;
+}
+
+bool WorldImpl::QueryAccepts(const ColliderProxy& c, LayerMask mask, QueryTriggers triggers) const {
+  // The component's own switches, so a query right after game code changed them agrees.
+  if (!(mask & LayerBit(c.collider->gameObject().layer))) return false;
+  if (!c.collider->isTrigger) return true;
+  return triggers == QueryTriggers::Collide || (triggers == QueryTriggers::UseGlobal && settings_.queriesHitTriggers);
+}
+
+}  // namespace rt::phys

@@ -1,0 +1,359 @@
+#pragma once
+// The physics world's Bullet side. Only the physics .cpp files include this header.
+//
+// The world owns one proxy per enabled collider, body and joint. Proxies own the Bullet
+// objects; components point at their proxy and the proxy back at its component, and both
+// links are cut when the component leaves the world (OnDisable always precedes destruction).
+//
+//   - A dynamic or kinematic body is one btRigidBody whose shape is its solid colliders: the
+//     collider's own shape when there is one collider placed at the centre of mass, else a
+//     compound. Bullet places the body at its centre of mass; `com` converts.
+//   - Static colliders, triggers (also those moving with a body) and character movers have
+//     their own btCollisionObject each.
+//   - Every shape made for a collider is tagged (kShapeTag, user pointer = proxy), so contacts,
+//     compound children and query hits map back to colliders.
+//
+// Structure changes (components added or removed, attachments, shapes) are applied lazily
+// by Flush, before each step and query, so a component configured right after AddComponent
+// is built once with its final fields.
+
+#include "platform/core/Engine.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/HingeJoint.h"
+#include "platform/physics/PhysicsTypes.h"
+#include "platform/physics/Rigidbody.h"
+
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <memory>
+#include <span>
+#include <vector>
+
+class btBvhTriangleMeshShape;
+class btTriangleIndexVertexArray;
+
+namespace rt {
+class CharacterController;
+}
+
+namespace rt::phys {
+
+inline constexpr int kShapeTag = 0x52547368;  // user index of shapes made for colliders
+inline constexpr int kColliderObject = 1;     // user index of a collider's own object
+inline constexpr int kBodyObject = 2;         // user index of a body's btRigidBody
+
+inline btVector3 ToBt(Vec3 v) {
+  return btVector3(v.x, v.y, v.z);
+}
+inline Vec3 ToRt(const btVector3& v) {
+  return Vec3{v.x(), v.y(), v.z()};
+}
+inline btQuaternion ToBt(Quat q) {
+  return btQuaternion(q.x, q.y, q.z, q.w);
+}
+inline Quat ToRt(const btQuaternion& q) {
+  return Quat(q.w(), q.x(), q.y(), q.z());
+}
+inline btTransform Pose(Vec3 p, Quat q) {
+  return btTransform(ToBt(q), ToBt(p));
+}
+
+struct BodyProxy;
+class WorldImpl;
+
+// A collider's Bullet shape and the data it points into.
+struct ShapeData {
+  std::unique_ptr<btCollisionShape> shape;
+  std::unique_ptr<btTriangleIndexVertexArray> mesh;
+  std::vector<btScalar> vertices;  // x, y, z per vertex, scaled (m)
+  std::vector<int> indices;
+  std::vector<float> heights;                       // height field (m)
+  btTransform offset = btTransform::getIdentity();  // shape placement in the object frame (m)
+  float volume = 0;                                 // m³, spreads a body's mass
+  // Analytic size, for nearest points (explosions).
+  ShapeSpec::Kind kind = ShapeSpec::Kind::None;
+  btVector3 halfExtents{0, 0, 0};
+  float radius = 0, halfLength = 0;
+  int axis = 1;
+};
+
+struct ColliderProxy {
+  WorldImpl* world = nullptr;
+  ColliderProxy* self = this;  // so a lone collider can be viewed as a list of one
+  Collider* collider = nullptr;
+  uint64_t id = 0;  // the collider's creation order: events and overlaps sort by it
+  bool character = false;
+  bool terrain = false;
+
+  // What the shape was built from.
+  ShapeSpec spec;
+  Vec3 scale{1, 1, 1};
+  bool forBody = false;  // built to move with a body (triangle meshes become hulls)
+  bool shapeBuilt = false;
+  ShapeData shape;
+
+  // Switches as last applied.
+  bool trigger = false;
+  int layer = 0;
+  float friction = 0.6f, bounciness = 0;
+
+  BodyProxy* body = nullptr;  // the body it moves with, null when static
+  Transform* parentSeen = nullptr;
+  // The shape's frame relative to the body's object (m, unscaled), for attached colliders.
+  btTransform local = btTransform::getIdentity();
+  Vec3 relPosSeen{0, 0, 0};
+  Quat relRotSeen{1, 0, 0, 0};
+  int childIndex = -1;  // solid attached colliders: index among the body's solids
+
+  // Own collision object (static colliders, triggers, characters).
+  std::unique_ptr<btCollisionObject> object;
+  bool objectInWorld = false;
+  bool needsObject = false;
+  Vec3 posSeen{0, 0, 0};
+  Quat rotSeen{1, 0, 0, 0};
+};
+
+struct BodyProxy {
+  WorldImpl* world = nullptr;
+  Rigidbody* rb = nullptr;
+  uint64_t id = 0;
+  std::unique_ptr<btRigidBody> body;
+  std::unique_ptr<btCompoundShape> compound;
+  std::unique_ptr<btEmptyShape> empty;
+  std::vector<ColliderProxy*> solids;
+  std::vector<ColliderProxy*> triggers;
+  Vec3 com{0, 0, 0};  // centre of mass in the object frame (m)
+  bool usesCompound = false;
+  bool needsRebuild = true;
+  bool inWorld = false;
+
+  // Settings as last applied.
+  float mass = 1;
+  bool kinematic = false;
+  bool useGravity = true;
+  int constraints = 0;
+  bool autoCom = true;
+  Vec3 comField{0, 0, 0};
+
+  // Transform pose after the last write-back, to notice game code moving it.
+  Vec3 writtenPos{0, 0, 0};
+  Quat writtenRot{1, 0, 0, 0};
+  bool hasWritten = false;
+  bool movePos = false, moveRot = false, movedThisStep = false;
+  Vec3 moveTarget{0, 0, 0};
+  Quat moveRotTarget{1, 0, 0, 0};
+  // Velocities before the step, for collision relative velocities.
+  btVector3 preLinear{0, 0, 0}, preAngular{0, 0, 0};
+  btVector3 preCom{0, 0, 0};
+  int depth = 0;
+};
+
+struct JointProxy {
+  WorldImpl* world = nullptr;
+  HingeJoint* joint = nullptr;
+  uint64_t id = 0;
+  std::unique_ptr<btGeneric6DofSpring2Constraint> constraint;
+  BodyProxy* a = nullptr;
+  BodyProxy* b = nullptr;
+  bool needsBuild = true;
+  bool warned = false;
+  // What it was built from.
+  Handle connected;
+  Vec3 anchor{0, 0, 0}, axis{1, 0, 0}, connectedAnchor{0, 0, 0};
+  bool autoAnchor = true, enableCollision = false;
+  // Drives as last applied.
+  bool useMotor = false, useSpring = false, useLimits = false;
+  JointMotor motor;
+  JointSpring spring;
+  JointLimits limits;
+  bool motorEngaged = false;
+};
+
+// From a body's centre-of-mass frame (Bullet's) to its object's frame.
+inline btTransform ComShift(const BodyProxy& b) {
+  return btTransform(btQuaternion::getIdentity(), -ToBt(b.com));
+}
+// Placement of `t` in the unscaled frame of its ancestor `body` (m), from local values only.
+btTransform RelativePose(const Transform& t, const Transform& body);
+
+class WorldImpl {
+ public:
+  explicit WorldImpl(Engine& engine);
+  ~WorldImpl();
+  WorldImpl(const WorldImpl&) = delete;
+  WorldImpl& operator=(const WorldImpl&) = delete;
+
+  // Registration, from the components' OnEnable / OnDisable.
+  void AddCollider(Collider& c);
+  void RemoveCollider(Collider& c);
+  void AddBody(Rigidbody& rb);
+  void RemoveBody(Rigidbody& rb);
+  void AddJoint(HingeJoint& j);
+  void RemoveJoint(HingeJoint& j);
+
+  // Brings Bullet up to date with the components' structure (cheap when nothing changed).
+  void Flush();
+  void Step(float dt);
+
+  // Settings.
+  const PhysicsSettings& Settings() const { return settings_; }
+  void SetSettings(const PhysicsSettings& s);
+  void SetGravity(Vec3 g);
+  bool LayersCollide(int a, int b) const;
+  void SetLayerCollision(int a, int b, bool collide);
+  void SetIgnored(Collider& a, Collider& b, bool ignore);
+  bool IsIgnored(uint64_t a, uint64_t b) const;
+
+  // Filtering shared by the broadphase, compound children, queries and the character.
+  bool PairAllowed(const ColliderProxy& a, const ColliderProxy& b) const;
+  bool ObjectsMayTouch(const btCollisionObject& a, const btCollisionObject& b) const;
+  // The collider of a collision object (for compound bodies: child `index`), or null.
+  static ColliderProxy* ColliderOf(const btCollisionObject* object, int index);
+  static ColliderProxy* ColliderOfShape(const btCollisionShape* shape);
+  // The collider behind a contact's side: the nearest tagged shape up the wrapper chain.
+  static ColliderProxy* ColliderOfWrapper(const btCollisionObjectWrapper* wrapper);
+  // Colliders an object holds (one, or a body's solids), for filters.
+  static std::span<ColliderProxy* const> CollidersOf(const btCollisionObject& object);
+  bool QueryAccepts(const ColliderProxy& c, LayerMask mask, QueryTriggers triggers) const;
+  // What a character's capsule is blocked by.
+  bool CharacterMayHit(const ColliderProxy& self, const ColliderProxy& other) const;
+
+  // Queries (Queries.cpp).
+  bool Raycast(Vec3 origin, Vec3 direction, RaycastHit* hit, float maxDistance, LayerMask mask, QueryTriggers triggers);
+  bool RaycastCollider(ColliderProxy& c, Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance);
+  int OverlapSphere(Vec3 center, float radius, std::vector<Collider*>& out, LayerMask mask, QueryTriggers triggers);
+  struct SweepHit {
+    bool hit = false;
+    float fraction = 1;
+    Vec3 normal{0, 0, 0};
+    Vec3 point{0, 0, 0};  // world, on the surface hit
+    ColliderProxy* collider = nullptr;
+  };
+  // Sweeps a character's capsule (centre positions, m) against what it may touch.
+  SweepHit SweepCharacter(ColliderProxy& self, Vec3 from, Vec3 to);
+  // Pushes a character's capsule centre out of what it overlaps.
+  Vec3 RecoverCharacter(ColliderProxy& self, Vec3 center);
+  void PlaceCharacter(ColliderProxy& self, Vec3 center);
+  // Normal of the surface straight below `point` (a short ray), as the character's layer
+  // sees it; zero when there is none.
+  Vec3 SurfaceNormalBelow(const ColliderProxy& self, Vec3 point);
+
+  // World-space placement of a collider's shape, as Bullet holds it.
+  btTransform ShapeWorldTransform(const ColliderProxy& c) const;
+  Bounds ColliderBounds(const ColliderProxy& c) const;
+  // Nearest point of a body's colliders to `p` (world); the centre of mass without any.
+  Vec3 NearestPointOfBody(const BodyProxy& b, Vec3 p) const;
+
+  // Body helpers for Rigidbody.
+  void TeleportBody(BodyProxy& b, Vec3 pos, Quat rot);
+  btTransform ObjectPoseOfBody(const BodyProxy& b) const;  // the body's object pose (m, world)
+
+  // Joint helpers for HingeJoint.
+  void ApplyDrives(JointProxy& j);
+  float JointAngle(const JointProxy& j) const;     // degrees
+  float JointVelocity(const JointProxy& j) const;  // degrees per second
+
+  int64_t StepCount() const { return steps_; }
+  PhysicsStats Stats() const;
+  Engine& GetEngine() { return engine_; }
+
+ private:
+  // Structure (WorldImpl.cpp).
+  BodyProxy* FindBodyFor(const ColliderProxy& p) const;
+  void Reattach(ColliderProxy& p);
+  void Detach(ColliderProxy& p);
+  void BuildShapeIfNeeded(ColliderProxy& p);
+  void BuildOwnObject(ColliderProxy& p);
+  void RemoveOwnObject(ColliderProxy& p);
+  void RebuildBody(BodyProxy& b);
+  void TakeBodyOut(BodyProxy& b);
+  void RemoveJointConstraint(JointProxy& j);
+  void BuildJoint(JointProxy& j);
+  void Refilter(ColliderProxy& p);
+  void RefilterAll();
+  btTransform OwnObjectPose(const ColliderProxy& p) const;
+  void PlaceBodyTriggers(BodyProxy& b);
+  int CollisionFlagsFor(const ColliderProxy& p) const;
+
+  // Each step (WorldImpl.cpp).
+  void PollChanges();
+  void SyncBeforeStep(float dt);
+  void SyncAfterStep();
+
+  // Events (Events.cpp).
+  void CollectAndDeliverEvents();
+  void ForgetPairsOf(uint64_t colliderId);
+
+  Engine& engine_;
+  PhysicsSettings settings_;
+  std::vector<uint32_t> layerMasks_;  // settings_.layerCollisionMasks as bits, 32 entries
+
+  std::unique_ptr<btDefaultCollisionConfiguration> config_;
+  std::unique_ptr<btCollisionDispatcher> dispatcher_;
+  std::unique_ptr<btBroadphaseInterface> broadphase_;
+  std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+  std::unique_ptr<btDiscreteDynamicsWorld> world_;
+  std::unique_ptr<btOverlapFilterCallback> filter_;
+
+  std::vector<std::unique_ptr<ColliderProxy>> colliders_;  // in order of registration
+  std::vector<std::unique_ptr<BodyProxy>> bodies_;
+  std::vector<std::unique_ptr<JointProxy>> joints_;
+  std::vector<std::pair<uint64_t, uint64_t>> ignored_;  // sorted (smaller id first)
+  bool dirty_ = false;
+  bool attachDirty_ = false;
+  int64_t steps_ = 0;
+  int64_t bodyRebuilds_ = 0, shapeBuilds_ = 0;
+  std::vector<BodyProxy*> writeOrder_;
+
+ public:
+  // Touching pairs between steps (Events.cpp).
+  struct PairKey {
+    uint64_t lo = 0, hi = 0;  // collider ids, lo < hi
+    bool trigger = false;
+    friend bool operator==(const PairKey&, const PairKey&) = default;
+    friend auto operator<=>(const PairKey&, const PairKey&) = default;
+  };
+  struct Touch {
+    PairKey key;
+    const btPersistentManifold* manifold = nullptr;
+    ColliderProxy* lo = nullptr;
+    ColliderProxy* hi = nullptr;
+    bool loIsBody0 = true;
+    int order = 0;
+  };
+  struct Known {
+    PairKey key;
+    Handle lo, hi;          // the colliders
+    Handle loBody, hiBody;  // their bodies' components, if any
+  };
+  enum class EventKind { TriggerEnter, TriggerExit, CollisionEnter, CollisionExit };
+  struct Event {
+    EventKind kind;
+    Known pair;
+    size_t contactStart = 0, contactCount = 0;  // contacts as seen by `lo`
+    Vec3 relativeVelocity{0, 0, 0};             // hi minus lo (m/s)
+    Vec3 impulse{0, 0, 0};                      // applied to lo (N·s)
+  };
+
+ private:
+  void Deliver(const Event& e);
+  static void DeliverToObject(GameObject* object, EventKind kind, Collider& other, const Collision* collision);
+
+  std::vector<Touch> touches_;
+  std::vector<Known> known_, nextKnown_;
+  std::vector<Event> events_;
+  std::vector<ContactPoint> contacts_, flipped_;
+  std::vector<ColliderProxy*> overlapScratch_;
+
+  // Broadphase walks for queries, with a stack kept here so that queries do not allocate
+  // (Queries.cpp). `visit` receives each proxy whose box the ray, swept box or box meets.
+  void WalkRay(const btVector3& from, const btVector3& to, const btVector3& boxMin, const btVector3& boxMax,
+               btDbvt::ICollide& visit);
+  void WalkBox(const btVector3& lo, const btVector3& hi, btDbvt::ICollide& visit);
+  void ContactTest(btCollisionObject& probe, btCollisionWorld::ContactResultCallback& cb);
+  void RayTest(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& cb);
+  btAlignedObjectArray<const btDbvtNode*> queryStack_;
+};
+
+}  // namespace rt::phys

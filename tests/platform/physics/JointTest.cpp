@@ -1,0 +1,130 @@
+// Hinge joints: a motor holding its speed against a load, a spring settling at its angle,
+// limits holding against a motor, and switches flipped at run time.
+
+#include "PhysicsScene.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace physicstest;
+using rt::Vec3;
+
+namespace {
+
+// Brakes its body with a constant torque about a world axis every fixed step.
+class Load : public rt::Behaviour {
+  RT_COMPONENT(Load, rt::Behaviour)
+ public:
+  Vec3 torque{0, 0, 0};  // N·m, world
+  void FixedUpdate() override { GetComponent<rt::Rigidbody>()->AddTorque(torque); }
+};
+RT_REGISTER(Load) {}
+
+class JointTest : public testing::Test {
+ protected:
+  rt::Engine engine;
+  SceneBuilder scene{engine};
+
+  // A 10 kg ball (inertia 0.64 kg·m² about any axis) hinged to the world at its centre.
+  rt::HingeJoint* Wheel(Vec3 axis, Vec3 position = {0, 2, 0}) {
+    rt::GameObject* wheel = scene.Ball("Wheel", position, 0.4f, 10);
+    Body(wheel)->angularDrag = 0;
+    auto* hinge = wheel->AddComponent<rt::HingeJoint>();
+    hinge->axis = axis;
+    return hinge;
+  }
+};
+
+TEST_F(JointTest, AMotorReachesAndHoldsItsSpeedAgainstALoadItCanCarry) {
+  rt::HingeJoint* hinge = Wheel({1, 0, 0});
+  auto* load = hinge->gameObject().AddComponent<Load>();
+  load->torque = {-20, 0, 0};  // brakes a spin about +x
+  hinge->useMotor = true;
+  hinge->motor = rt::JointMotor{180, 100, false};  // deg/s, N·m
+  engine.RunFrames(100, kFrame);
+
+  EXPECT_NEAR(hinge->Velocity(), 180, 2) << "after 2 s the motor holds 180 deg/s against a 20 N·m load";
+  EXPECT_NEAR(Body(&hinge->gameObject())->AngularVelocity().x, rt::kPi, 0.04f)
+      << "the wheel spins about +x at pi rad/s (positive as AngleAxis turns it)";
+  EXPECT_NEAR(Body(&hinge->gameObject())->AngularVelocity().y, 0, 1e-3f) << "only about the axis";
+  EXPECT_NEAR(hinge->gameObject().transform().Position().y, 2, 1e-3f) << "the pivot holds the wheel in place";
+  const float before = hinge->Angle();
+  engine.Frame(kFrame);
+  EXPECT_NEAR(rt::DeltaAngle(before, hinge->Angle()), 180 * kFrame, 0.2f) << "the angle advances 3.6 degrees a step";
+
+  // A load beyond the motor's torque wins: 150 N·m against 100 N·m reverses the wheel.
+  load->torque = {-150, 0, 0};
+  engine.RunFrames(50, kFrame);
+  EXPECT_LT(hinge->Velocity(), 0) << "an overloaded motor cannot hold its speed";
+
+  // Turned off at run time, the wheel coasts to a stop under a small load.
+  load->torque = {0, 0, 0};
+  hinge->SetMotor(rt::JointMotor{360, 100, false});
+  engine.RunFrames(100, kFrame);
+  EXPECT_NEAR(hinge->Velocity(), 360, 4) << "a new motor record applies at once";
+  hinge->SetUseMotor(false);
+  load->torque = {-6.4f, 0, 0};  // 10 rad/s² on 0.64 kg·m²
+  engine.RunFrames(25, kFrame);
+  EXPECT_NEAR(hinge->Velocity(), 360 - 10 * 0.5f * rt::kRad2Deg, 5) << "without the motor only the load acts";
+}
+
+TEST_F(JointTest, AFreeSpinningMotorDrivesButNeverBrakes) {
+  rt::HingeJoint* hinge = Wheel({0, 0, 1});
+  hinge->useMotor = true;
+  hinge->motor = rt::JointMotor{90, 50, true};
+  engine.RunFrames(50, kFrame);
+  EXPECT_NEAR(hinge->Velocity(), 90, 3) << "it drives up to its speed";
+  Body(&hinge->gameObject())->SetAngularVelocity({0, 0, 6});  // 344 deg/s, faster than the motor
+  engine.RunFrames(10, kFrame);
+  EXPECT_GT(hinge->Velocity(), 300) << "spinning faster than its target, it lets go";
+}
+
+TEST_F(JointTest, ASpringDrivenHingeSettlesAtItsTargetAngle) {
+  for (float target : {45.0f, -60.0f, 120.0f}) {
+    rt::Engine local;
+    SceneBuilder s{local};
+    // A 1 m bar turning about +y through its centre, so gravity does not turn it.
+    rt::GameObject* bar = s.Box("Bar", {0, 1, 0}, {1, 0.1f, 0.1f}, 1);
+    auto* hinge = bar->AddComponent<rt::HingeJoint>();
+    hinge->axis = {0, 1, 0};
+    hinge->useSpring = true;
+    hinge->spring = rt::JointSpring{20, 2, target};
+    local.RunFrames(250, kFrame);
+    EXPECT_NEAR(hinge->Angle(), target, 1) << "after 5 s the spring holds the bar at " << target << " degrees";
+    EXPECT_NEAR(hinge->Velocity(), 0, 1) << "and it has stopped";
+    const float yaw = rt::SignedAngle(Vec3{1, 0, 0}, bar->transform().Right(), Vec3{0, 1, 0});
+    EXPECT_NEAR(yaw, target, 1) << "the angle is the bar's turn about the axis";
+  }
+}
+
+TEST_F(JointTest, LimitsHoldAgainstAMotorDrivingIntoThem) {
+  // A door: a bar hinged at one end about +y, driven both ways into its stops.
+  rt::GameObject* frame = scene.Box("Frame", {0, 1, 0}, {0.2f, 2, 0.2f}, 1);
+  Body(frame)->isKinematic = true;
+  rt::GameObject* door = scene.Box("Door", {0.6f, 1, 0}, {1, 2, 0.05f}, 5);
+  auto* hinge = door->AddComponent<rt::HingeJoint>();
+  hinge->connectedBody = Body(frame);
+  hinge->anchor = {-0.5f, 0, 0};
+  hinge->axis = {0, 1, 0};
+  hinge->useLimits = true;
+  hinge->limits = rt::JointLimits{-30, 45, 0};
+  hinge->useMotor = true;
+  hinge->motor = rt::JointMotor{200, 40, false};
+  engine.RunFrames(100, kFrame);
+  EXPECT_NEAR(hinge->Angle(), 45, 2) << "driven open, it stops at the upper limit";
+  EXPECT_NEAR(hinge->connectedAnchor.x, 0.1f, 1e-4f) << "the connected anchor was placed at the pivot";
+
+  hinge->motor.targetVelocity = -200;  // written as a field: applied before the next step
+  engine.RunFrames(100, kFrame);
+  EXPECT_NEAR(hinge->Angle(), -30, 2) << "driven shut, it stops at the lower limit";
+
+  hinge->useLimits = false;
+  engine.RunFrames(20, kFrame);
+  EXPECT_LT(hinge->Angle(), -60) << "without limits the motor turns it on";
+  const Vec3 pivot = door->transform().TransformPoint(hinge->anchor);
+  EXPECT_NEAR(pivot.x, 0.1f, 0.01f) << "the door stays on its pivot";
+  EXPECT_NEAR(pivot.z, 0, 0.01f);
+}
+
+}  // namespace
