@@ -16,6 +16,10 @@ function(wr_target_defaults target)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
                                              -fno-sanitize-recover=undefined)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+    # The sanitizers' instrumentation makes GCC 12 report uninitialised uses inside the
+    # standard library (std::function in std::regex) that cannot happen; the release build
+    # keeps the warning.
+    target_compile_options(${target} PRIVATE -Wno-maybe-uninitialized)
   endif()
   target_compile_definitions(${target} PRIVATE WR_ASSETS_DIR="${WR_ASSETS_DIR}")
 endfunction()
