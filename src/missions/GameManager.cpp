@@ -9,6 +9,7 @@
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
 #include "platform/prefs/PlayerPrefs.h"
+#include "platform/scene/SceneManager.h"
 #include "platform/shooter/CharacterMotor.h"
 #include "platform/shooter/ShooterEvents.h"
 #include "platform/shooter/ThirdPersonCamera.h"
@@ -68,6 +69,10 @@ RT_REGISTER(GameManager) {
   RT_OP(MissionCompleted);
   RT_OP(MissionFailed);
   RT_OP(RateUs);
+  RT_OP(LoadingScreen);
+  RT_OP(Home);
+  RT_OP(Restart);
+  RT_OP(Next);
   RT_OP(Register);
   RT_OP(PostEvent);
   RT_OP(PlayTextToSpeech);
@@ -81,7 +86,7 @@ namespace {
 // The pattern "00": rounded to a whole number, at least two digits, zero-padded.
 std::string TwoDigits(float value) {
   char text[32];
-  std::snprintf(text, sizeof text, "%02.0f", std::nearbyint(value));
+  std::snprintf(text, sizeof text, "%02.0f", std::round(value));
   return text;
 }
 }  // namespace
@@ -350,6 +355,56 @@ void GameManager::RateUs() {
   rt::PlayerPrefs::SetInt(keys::kRateUs, 1);
   rt::Application::OpenUrl(
       rt::Application::CurrentSettings().GetString("app.storeUrl", "https://wildrun.example/store/com.wildrun.game"));
+}
+
+void GameManager::LoadingScreen() {
+  SetActiveIfPresent(LoadingPanel, true);
+  StartSequence("LoadYourAsyncScene", LoadYourAsyncScene());
+}
+
+// Every way out sets the time scale back first: the 2 s wait is game time, and the way out
+// may start from the pause screen.
+void GameManager::Home() {
+  rt::Time::SetTimeScale(1);
+  LevelToActivate = "MainMenu";
+  LoadingScreen();
+}
+
+void GameManager::Restart() {
+  rt::Time::SetTimeScale(1);
+  LevelToActivate = "GamePlay";
+  LoadingScreen();
+}
+
+void GameManager::Next() {
+  rt::Time::SetTimeScale(1);
+  LevelNumberToActivate = CurrentLevel;
+  IsNext = true;
+  LevelToActivate = "MainMenu";
+  LoadingScreen();
+}
+
+rt::Sequence GameManager::LoadYourAsyncScene() {
+  co_await rt::WaitSeconds(2);
+  // When the load is done the new scene replaces this one, and this sequence ends with it.
+  auto load = rt::SceneManager::Current().LoadSceneAsync(LevelToActivate);
+  while (!load->IsDone()) {
+    ShowLoadingProgress(load->Progress());
+    co_await rt::NextFrame();
+  }
+}
+
+void GameManager::ShowLoadingProgress(float p) {
+  float fill = p;
+  char text[32];
+  std::snprintf(text, sizeof text, "%.0f %%", std::round(100 * p));
+  if (p > 0.89f) {
+    fill = 1;
+    std::snprintf(text, sizeof text, "100 %%");
+  }
+  if (LoadingText) LoadingText->text = text;
+  if (loadingBar) loadingBar->fillAmount = fill;
+  if (LoadingCicle) LoadingCicle->fillAmount = fill;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -97,6 +97,14 @@ class GameManager : public rt::Behaviour {
   void MissionCompleted();
   void MissionFailed();
   void RateUs();
+  // Leaving the scene through the loading screen.
+  void LoadingScreen();
+  void Home();
+  void Restart();
+  void Next();
+  rt::Sequence LoadYourAsyncScene();
+  // What the loading screen shows at load progress `p` (0..1).
+  void ShowLoadingProgress(float p);
   // Event bus.
   void Register(rt::GameObject* listener);
   void PostEvent(rt::GameObject* eventSource);
