@@ -241,10 +241,12 @@ void MainMenuManager::MusicFunc() {
   if (rt::AudioSource* music = BgMusic.Get()) music->mute = on;
 }
 
-void MainMenuManager::RateUsFunc() {
+std::string MainMenuManager::StorePageAddress() {
   std::string store = rt::Application::CurrentSettings().GetString(kRateUrlKey, kDefaultRateUrl);
-  rt::Application::OpenUrl(store + std::string(kStorePagePath) + rt::Application::Identifier());
+  return store + std::string(kStorePagePath) + rt::Application::Identifier();
 }
+
+void MainMenuManager::RateUsFunc() { rt::Application::OpenUrl(StorePageAddress()); }
 
 void MainMenuManager::MoreGamesFunc() { rt::Application::OpenUrl(MoreGames); }
 

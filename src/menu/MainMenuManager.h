@@ -52,6 +52,8 @@ class MainMenuManager : public rt::Behaviour {
   static constexpr std::string_view kDefaultRateUrl = "https://store.wildrun.example";
   static constexpr std::string_view kDefaultMoreGamesUrl = "https://wildrun.example/more-games";
   static constexpr std::string_view kDefaultPrivacyUrl = "https://wildrun.example/privacy";
+  // The game's page in the store, which both rating prompts open.
+  static std::string StorePageAddress();
   static constexpr std::string_view kStorePagePath = "/store/apps/details?id=";
 
   // The controller of the menu scene currently loaded; missing before its set-up and once

@@ -353,8 +353,7 @@ void GameManager::MissionFailed() {
 
 void GameManager::RateUs() {
   rt::PlayerPrefs::SetInt(keys::kRateUs, 1);
-  rt::Application::OpenUrl(
-      rt::Application::CurrentSettings().GetString("app.storeUrl", "https://wildrun.example/store/com.wildrun.game"));
+  rt::Application::OpenUrl(MainMenuManager::StorePageAddress());
 }
 
 void GameManager::LoadingScreen() {
