@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using testsupport::MissionScene;
@@ -108,9 +110,10 @@ struct BundledRun {
   ~BundledRun() { game::MainMenuManager::LevelNumber = 1; }
   game::GameManager& Manager() { return *game::GameManager::Instance.Get(); }
   // Runs 0.02 s frames until the active scene is `name`, at most `seconds`; returns the frames run.
-  int RunUntilScene(const std::string& name, float seconds) {
+  int RunUntilScene(const std::string& name, float seconds, const std::function<void()>& beforeFrame = {}) {
     int frames = 0;
     while (engine.ActiveScene().name != name && frames < seconds / 0.02f) {
+      if (beforeFrame) beforeFrame();
       engine.Frame(0.02f);
       ++frames;
     }
@@ -132,8 +135,13 @@ TEST(ScreensTest, HomeFromThePauseScreenReachesTheMenuThroughTheAsynchronousLoad
   run.Click("UI/PausePanel/HomeButton");
   EXPECT_FLOAT_EQ(run.engine.TimeScale(), 1.0f) << "leaving sets the time scale back";
   EXPECT_NE(run.engine.Find("UI/LoadingPanel"), nullptr) << "the loading screen shows";
-  int frames = run.RunUntilScene("MainMenu", 10);
+  rt::Ref<rt::Text> loadingText = run.engine.Find("UI/LoadingPanel/LoadingText")->GetComponent<rt::Text>();
+  std::string lastShown;
+  int frames = run.RunUntilScene("MainMenu", 10, [&] {
+    if (loadingText) lastShown = loadingText->text;
+  });
   EXPECT_EQ(run.engine.ActiveScene().name, "MainMenu");
+  EXPECT_EQ(lastShown, "100 %") << "the loading screen is full in the frame before the menu replaces it";
   EXPECT_GT(frames, 100) << "after the 2 s wait";
   EXPECT_LT(frames, 150) << "and a load spread over a few frames";
   EXPECT_FALSE(game::GameManager::Instance) << "the controller went with its scene";

@@ -36,8 +36,23 @@ std::shared_ptr<SceneLoadOperation> SceneManager::LoadSceneFileAsync(const std::
 }
 
 void SceneManager::BeginFrame(float) {
-  if (pending_.empty() || pending_.front().replacing) return;
+  if (pending_.empty()) return;
   Pending& load = pending_.front();
+  if (load.replacing) {
+    // Checked in the previous frame, which showed it at 0.9: replace at the end of this one.
+    if (!load.scheduled) {
+      load.scheduled = true;
+      engine_.AtEndOfFrame([this] {
+        Pending done = std::move(pending_.front());
+        pending_.pop_front();
+        done.operation->sceneName_ = done.reader->SceneName();
+        Replace(*done.reader);
+        done.operation->progress_ = 1.0f;
+        done.operation->done_ = true;
+      });
+    }
+    return;
+  }
   bool checked = load.reader->Step(objectsPerFrame);
   // Building and replacing is the last share of the work.
   load.operation->progress_ = 0.9f * load.reader->Progress();
@@ -49,15 +64,10 @@ void SceneManager::BeginFrame(float) {
     pending_.pop_front();
     return;
   }
+  // Checked and ready: like a load waiting to be activated, it stands at 0.9 for one whole
+  // frame, so a loading screen is seen full before the scene is replaced.
+  load.operation->progress_ = 0.9f;
   load.replacing = true;
-  engine_.AtEndOfFrame([this] {
-    Pending done = std::move(pending_.front());
-    pending_.pop_front();
-    done.operation->sceneName_ = done.reader->SceneName();
-    Replace(*done.reader);
-    done.operation->progress_ = 1.0f;
-    done.operation->done_ = true;
-  });
 }
 
 void SceneManager::Replace(SceneReader& reader) {

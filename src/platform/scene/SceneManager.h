@@ -13,8 +13,9 @@
 // checks at once and replaces the scene at the end of the frame. LoadSceneAsync spreads the
 // work over frames while the current scene keeps running: the file is read in one frame,
 // parsed in the next, its structure checked in the next, then the values of a share of its
-// objects per frame; the replacement happens at the end of the frame in which checking
-// finishes. Asynchronous loads run one after another in the order they were asked for.
+// objects per frame. Once checked the load stands at progress 0.9 for one whole frame (so a
+// loading screen is seen full), and the scene is replaced at the end of the next frame.
+// Asynchronous loads run one after another in the order they were asked for.
 // Main thread only.
 
 #include "platform/core/Engine.h"
@@ -84,7 +85,8 @@ class SceneManager : public System {
   struct Pending {
     std::shared_ptr<SceneLoadOperation> operation;
     std::shared_ptr<SceneReader> reader;
-    bool replacing = false;  // checked; the replacement waits for the end of the frame
+    bool replacing = false;  // checked; replaced at the end of the next frame
+    bool scheduled = false;  // that replacement is queued
   };
   void Replace(SceneReader& reader);
 
