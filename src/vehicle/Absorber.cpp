@@ -1,0 +1,7 @@
+#include "vehicle/Absorber.h"
+
+namespace game {
+
+RT_REGISTER(Absorber) {}
+
+}  // namespace game

@@ -1,0 +1,7 @@
+#include "vehicle/QuadBike.h"
+
+namespace game {
+
+RT_REGISTER(QuadBike) {}
+
+}  // namespace game

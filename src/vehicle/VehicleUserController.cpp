@@ -1,0 +1,7 @@
+#include "vehicle/VehicleUserController.h"
+
+namespace game {
+
+RT_REGISTER(VehicleUserController) {}
+
+}  // namespace game

@@ -1,0 +1,7 @@
+#include "VehicleRig.h"
+
+namespace vehicletest {
+
+RT_REGISTER(TestBike) {}
+
+}  // namespace vehicletest
