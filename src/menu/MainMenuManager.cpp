@@ -2,6 +2,7 @@
 
 #include "menu/ButtonScript.h"
 #include "menu/StoredKeys.h"
+#include "menu/WeaponHandler.h"
 #include "missions/GameManager.h"
 #include "platform/app/Application.h"
 #include "platform/audio/AudioListener.h"
@@ -58,6 +59,7 @@ RT_REGISTER(MainMenuManager) {
   RT_OP(LevelButtonClickFunc);
   RT_OP(LevelDetailsClicked);
   RT_OP(ShowMessage);
+  RT_OP(WeaponStart);
   RT_OP(LoadingScreen);
   RT_OP(ButtonClickFunc);
   RT_OP(SoundFunc);
@@ -221,6 +223,17 @@ void MainMenuManager::LevelDetailsClicked() {
 void MainMenuManager::ShowMessage(const std::string& Message) {
   SetObjectActive(MessagePanel, true);
   if (rt::Text* label = MessageText.Get()) label->text = Message;
+}
+
+void MainMenuManager::WeaponStart() {
+  // Both slots start on the default gun, so this asks for a primary and a secondary choice.
+  const int defaultGun = WeaponHandler::DefaultGun;
+  if (defaultGun == WeaponHandler::PrimaryGun || defaultGun == WeaponHandler::SecondaryGun) {
+    ShowMessage(std::string(kChooseGunsMessage));
+    return;
+  }
+  RunButtonScriptOf(PressedButton());
+  LoadingScreen();
 }
 
 void MainMenuManager::LoadingScreen() { StartSequence("LoadYourAsyncScene", LoadYourAsyncScene()); }

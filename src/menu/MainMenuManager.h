@@ -7,7 +7,7 @@
 // level selection on the level after the one just played, on the page that holds it.
 // Afterwards it only reacts to button bindings: selecting a level (name, description, lock
 // marker, start button), the switches, the links, quitting, the message box, and the loading
-// sequence that takes the game to "GamePlay".
+// sequence that takes the game to "GamePlay" once the weapon shop has two guns chosen.
 //
 // Ownership: the scene owns the controller and every widget it refers to. The controller
 // writes the process-wide LevelNumber (read by the mission controller when the gameplay
@@ -55,6 +55,8 @@ class MainMenuManager : public rt::Behaviour {
   // The game's page in the store, which both rating prompts open.
   static std::string StorePageAddress();
   static constexpr std::string_view kStorePagePath = "/store/apps/details?id=";
+  // What WeaponStart says while the primary or the secondary slot holds the default gun.
+  static constexpr std::string_view kChooseGunsMessage = "Please Select primary and secondary gun to proceed!";
 
   // The controller of the menu scene currently loaded; missing before its set-up and once
   // its scene is gone.
@@ -106,6 +108,10 @@ class MainMenuManager : public rt::Behaviour {
   void LevelDetailsClicked();
   // Opens the message box with `Message` (the weapon shop calls it through `instance`).
   void ShowMessage(const std::string& Message);
+  // The weapon shop's start: with either slot still holding the default gun it shows
+  // kChooseGunsMessage; otherwise it runs the pressed button's ButtonScript and starts the
+  // loading sequence.
+  void WeaponStart();
   // Starts the loading sequence without any check.
   void LoadingScreen();
   // Runs the ButtonScript click of the pressed button.

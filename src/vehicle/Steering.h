@@ -1,9 +1,10 @@
 #pragma once
 // Steering holds the vehicle's steering angle and turns the handlebar object to it.
 //
-// The angle `rotation` (degrees, within ±parameters.limit; the bundled quad bike turns right
-// for positive angles) changes only in the fixed step, through Rotate while the rider steers
-// and Normalize while they do not (the vehicle body calls them). Every frame the component
+// The angle `rotation` (degrees, within ±parameters.limit; the bundled quad bike turns left
+// for positive angles, as its driving controller's mirrored steering expects) changes only
+// in the fixed step, through Rotate while the rider steers and Normalize while they do not
+// (the vehicle body calls them). Every frame the component
 // shows the latest angle by turning its object about its own local Z axis, keeping the X
 // tilt the object had when enabled. The steered wheels read the angle in their fixed step
 // and turn their hubs to it. Disabling the component freezes the handlebar; the angle keeps

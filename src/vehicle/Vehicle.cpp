@@ -82,7 +82,7 @@ void Vehicle::FixedUpdate() {
   const float roll = rt::Clamp(rt::Dot(w, t.Forward()), -kDampedSpinLimit, kDampedSpinLimit);
   const float yaw = rt::Clamp(rt::Dot(w, t.Up()), -kDampedSpinLimit, kDampedSpinLimit);
   rb->AddRelativeTorque({0, 0, -roll * mass});  // N·m, body frame
-  rb->AddRelativeTorque({0, -yaw * mass * (1 - std::fabs(controller->turn)), 0});
+  rb->AddRelativeTorque({0, -yaw * mass * (1 - std::fabs(controller->turn())), 0});
 }
 
 void Vehicle::HandSpeedToMotorWheels() {

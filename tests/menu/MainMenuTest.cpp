@@ -5,6 +5,8 @@
 
 #include "menu/ButtonScript.h"
 #include "menu/MainMenuManager.h"
+#include "menu/MenuRun.h"
+#include "menu/WeaponHandler.h"
 #include "missions/GameManager.h"
 #include "platform/app/Application.h"
 #include "platform/audio/AudioListener.h"
@@ -15,6 +17,7 @@
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/setup/StandardSystems.h"
+#include "platform/shooter/WeaponInventory.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Typewriter.h"
@@ -31,96 +34,7 @@ using game::GameManager;
 using game::MainMenuManager;
 using rt::PlayerPrefs;
 
-constexpr float kDt = 0.02f;  // frame time of every scenario (s)
-constexpr const char* kSelection = "MenuRoot/LevelSelectionPanel";
-constexpr const char* kLevels = "MenuRoot/LevelSelectionPanel/ScrollSnap/Content";
-
-std::string LevelPath(int level) {
-  int page = (level - 1) / MainMenuManager::kLevelsPerPage + 1;
-  return std::string(kLevels) + "/Season" + std::to_string(page) + "/Level" + std::to_string(level);
-}
-
-// One run of the bundled game with its own engine and an empty preference store in memory.
-struct MenuRun {
-  std::unique_ptr<rt::PreferenceStore> store = rt::PreferenceStore::OpenInMemory();
-  rt::ScopedPlayerPrefs prefs{*store};
-  rt::Engine engine;
-  rt::LogCapture log;
-
-  MenuRun() { rt::InstallStandardSystems(engine); }
-  ~MenuRun() {
-    MainMenuManager::LevelNumber = 1;
-    GameManager::IsNext = false;
-    GameManager::LevelNumberToActivate = 0;
-  }
-
-  // Loads the menu; nothing of it has started yet.
-  void Load() {
-    auto result = engine.Get<rt::SceneManager>().LoadScene("MainMenu");
-    ASSERT_TRUE(result.Ok()) << result.Error();
-  }
-  // Loads the menu and runs its first frame.
-  void Open() {
-    Load();
-    engine.Frame(kDt);
-  }
-  MainMenuManager& Menu() { return *engine.FindObjectOfType<MainMenuManager>(); }
-
-  // Any object of the active scene by path, active or not.
-  rt::GameObject* At(const std::string& path) const {
-    size_t slash = path.find('/');
-    std::string root = path.substr(0, slash);
-    for (rt::GameObject* o : const_cast<rt::Engine&>(engine).ActiveScene().Roots()) {
-      if (o->name != root) continue;
-      if (slash == std::string::npos) return o;
-      rt::Transform* t = o->transform().Find(path.substr(slash + 1));
-      return t ? &t->gameObject() : nullptr;
-    }
-    return nullptr;
-  }
-  template <class T>
-  T& Get(const std::string& path) {
-    rt::GameObject* o = At(path);
-    EXPECT_NE(o, nullptr) << path;
-    T* c = o ? o->GetComponent<T>() : nullptr;
-    EXPECT_NE(c, nullptr) << path;
-    return *c;
-  }
-  bool Active(const std::string& path) const {
-    rt::GameObject* o = At(path);
-    return o && o->ActiveInHierarchy();
-  }
-  std::string TextAt(const std::string& path) { return Get<rt::Text>(path).text; }
-  // A click on a button, as a test or scripted input does it.
-  void Click(const std::string& path) {
-    EXPECT_TRUE(Get<rt::Button>(path).Click()) << path << " should take the click";
-  }
-  // A tap at the middle of a widget's rectangle, which must reach that widget.
-  void Tap(const std::string& path) {
-    rt::Vec2 middle = Get<rt::RectTransform>(path).CanvasRect().Center();
-    auto& events = engine.Get<rt::EventSystem>();
-    ASSERT_EQ(events.HandlerAt(middle), At(path)) << "a tap on " << path << " reaches another widget";
-    events.Tap(middle);
-  }
-  // The level buttons whose "Selector" marker shows.
-  std::vector<int> LevelsWithMarker() {
-    std::vector<int> shown;
-    for (int level = 1; At(LevelPath(level)); ++level) {
-      if (Active(LevelPath(level) + "/Selector")) shown.push_back(level);
-    }
-    return shown;
-  }
-  std::string MarkerSprite(int level) { return Get<rt::Image>(LevelPath(level) + "/Selector").sprite.name; }
-  bool StartOpen() { return Get<rt::Button>(std::string(kSelection) + "/Start").interactable; }
-  int RunUntilScene(const std::string& name, float seconds) {
-    int frames = 0;
-    while (engine.ActiveScene().name != name && frames < seconds / kDt) {
-      engine.Frame(kDt);
-      ++frames;
-    }
-    return frames;
-  }
-};
+using namespace menutest;
 
 TEST(MainMenuTest, SetUpStoresTheFirstRunDefaultsAndPutsTheRuntimeBackToNormal) {
   {
@@ -415,7 +329,16 @@ TEST(MainMenuTest, NextBringsTheMenuBackOnTheFollowingLevel) {
   EXPECT_EQ(MainMenuManager::LevelNumber, 1);
   run.Tap(std::string(kSelection) + "/Start");
   EXPECT_TRUE(run.Active("MenuRoot/WeaponShopPanel")) << "start leads to the weapon shop";
-  run.Tap("MenuRoot/WeaponShopPanel/Start");
+  const std::string shop = kShopSelection;
+  run.Tap(shop + "/Start");
+  EXPECT_TRUE(run.Active("MenuRoot/MessagePanel")) << "the shop does not start before two guns are chosen";
+  EXPECT_FALSE(run.Active("MenuRoot/LoadingPanel"));
+  run.Tap("MenuRoot/MessagePanel/Ok");
+  run.engine.Frame(kDt);
+  run.Tap(shop + "/Guns/Gun1");
+  run.Tap(shop + "/SecondarySlot");
+  run.Tap(shop + "/Guns/Gun2");
+  run.Tap(shop + "/Start");
   EXPECT_TRUE(run.Active("MenuRoot/LoadingPanel"));
   EXPECT_FALSE(run.Active("MenuRoot/WeaponShopPanel"));
 
@@ -435,6 +358,11 @@ TEST(MainMenuTest, NextBringsTheMenuBackOnTheFollowingLevel) {
   EXPECT_GT(percent.back(), 0);
   ASSERT_NE(GameManager::Instance, nullptr);
   EXPECT_EQ(GameManager::Instance->CurrentLevel, 0) << "the mission runs level 1";
+  auto* inventory = run.engine.Find("Player")->GetComponent<rt::WeaponInventory>();
+  ASSERT_NE(inventory, nullptr);
+  std::vector<int> carried;
+  for (int i = 0; i < inventory->Count(); ++i) carried.push_back(inventory->WeaponAt(i)->weaponNumber);
+  EXPECT_EQ(carried, (std::vector<int>{0, 1, 2})) << "the player carries the default gun and the two chosen";
 
   run.engine.Frame(kDt);
   GameManager::Instance->KilledByPlayer = 2;

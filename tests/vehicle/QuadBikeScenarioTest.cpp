@@ -59,6 +59,9 @@ class QuadBikeScenarioTest : public testing::Test {
     body = bike->GetComponent<rt::Rigidbody>();
     ASSERT_NE(vehicle, nullptr);
     ASSERT_NE(body, nullptr);
+    // These runs call the body's commands alone: the bike's own driving controller is
+    // switched off, which also leaves the body without its stabiliser, as after a crash.
+    bike->GetComponent<game::VehicleUserController>()->SetEnabled(false);
     driver = bike->AddComponent<TestDriver>();
     Run(1.0f, [](game::Vehicle&) {});  // settle on the wheels
   }
@@ -124,12 +127,10 @@ TEST_F(QuadBikeScenarioTest, FullSteeringTurnsTheHeadingToTheRight) {
   Run(1.5f, [](game::Vehicle& v) { Throttle(v, 1); });  // roll off at 4.5 m/s
   const float before = Heading();
   float turned = 0, last = before;
-  auto* controller = bike->GetComponent<game::VehicleUserController>();
   Run(
       3,
-      [controller](game::Vehicle& v) {
-        controller->turn = 1;  // the controller's smoothed command at full right
-        v.RotateSteering(1);
+      [](game::Vehicle& v) {
+        v.RotateSteering(-1);  // negative angles steer the bundled bike to the right
         v.Accelerate(0);  // hold the speed
       },
       [&] {
@@ -138,7 +139,7 @@ TEST_F(QuadBikeScenarioTest, FullSteeringTurnsTheHeadingToTheRight) {
       });
   Record("headingChangeDeg", turned);
   Record("speedAfterTurnMPS", ForwardSpeed());
-  EXPECT_EQ(vehicle->steering->rotation, vehicle->steering->parameters.limit) << "full lock to the right";
+  EXPECT_EQ(vehicle->steering->rotation, -vehicle->steering->parameters.limit) << "full lock to the right";
   EXPECT_GT(turned, 45) << "3 s of full right steering should turn the bike by more than 45 degrees to the right";
   EXPECT_GT(rt::Dot(bike->transform().Up(), Vec3{0, 1, 0}), 0.9f) << "without tipping over";
 }

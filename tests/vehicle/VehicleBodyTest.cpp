@@ -99,7 +99,7 @@ TEST_F(StabiliserTest, DampsRollingAlwaysAndYawingLessTheHarderTheRiderSteers) {
   for (const Case& c : cases) {
     rig.rootBody->SetRotation(rt::Identity());
     rig.controller->SetEnabled(c.controllerOn);
-    rig.controller->turn = c.turn;
+    rig.SetTurn(c.turn);
     rig.rootBody->maxAngularVelocity = 100;
     Step({0, 0, 0}, c.spin);
     const Vec3 w = rig.rootBody->AngularVelocity();

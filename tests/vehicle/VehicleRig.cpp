@@ -3,5 +3,6 @@
 namespace vehicletest {
 
 RT_REGISTER(TestBike) {}
+RT_REGISTER(PassiveController) {}
 
 }  // namespace vehicletest

@@ -2,7 +2,8 @@
 // A small vehicle built in code for the vehicle tests: a body on a kinematic root (so nothing
 // moves unless a test asks), a steering, and wheels laid out as the quad bike's: each with
 // its physical body on an axle hinge, an absorber object, a pivot and the visible wheel.
-// Steered wheels hang on a hub turned by a steering hinge. Gravity is off.
+// Steered wheels hang on a hub turned by a steering hinge. Gravity is off. Its driving
+// controller is passive unless a test asks for the game's own (Driver::Controller).
 // Numbers (unless a test changes them): top speed 10 m/s, acceleration 2 m/s², 4 hp,
 // rolling radius 0.3 m, fixed step 0.02 s.
 
@@ -31,6 +32,15 @@ class TestBike : public game::QuadBike {
  public:
   using Vehicle::SetSteering;
   using Vehicle::SetWheels;
+};
+
+// A driving controller that issues no commands, so that the body tests call them alone;
+// it keeps the enabled flag and the smoothed steering the body's stabiliser reads.
+class PassiveController : public game::VehicleUserController {
+  RT_COMPONENT(PassiveController, game::VehicleUserController)
+ public:
+  using VehicleUserController::SetTurn;
+  void FixedUpdate() override {}
 };
 
 struct WheelSpec {
@@ -63,6 +73,12 @@ inline std::vector<WheelSpec> QuadLayout() {
           {"RearRightWheel", false, true, false, {0.45f, 0, -0.62f}}};
 }
 
+// Which driving controller the rig's vehicle gets.
+enum class Driver {
+  Passive,     // issues no commands: the test calls the body's commands itself
+  Controller,  // the game's VehicleUserController
+};
+
 class VehicleRig {
  public:
   rt::Engine engine;
@@ -75,7 +91,7 @@ class VehicleRig {
 
   // Builds the vehicle; `configure` may change anything before it is awoken.
   explicit VehicleRig(std::vector<WheelSpec> layout = QuadLayout(),
-                      const std::function<void(VehicleRig&)>& configure = {}) {
+                      const std::function<void(VehicleRig&)>& configure = {}, Driver driver = Driver::Passive) {
     engine.BeginCreation();
     root = engine.CreateObject("Bike");
     rootBody = root->AddComponent<rt::Rigidbody>();
@@ -83,7 +99,9 @@ class VehicleRig {
     rootBody->isKinematic = true;
     rootBody->useGravity = false;
     bike = root->AddComponent<TestBike>();
-    controller = root->AddComponent<game::VehicleUserController>();
+    if (driver == Driver::Passive) controller = root->AddComponent<PassiveController>();
+    else controller = root->AddComponent<game::VehicleUserController>();
+    controller->vehicle = bike;
     bike->body = rootBody;
     bike->parameters = {10, 2, 4, 100};
     rt::GameObject* marker = engine.CreateObject("CenterOfMass", &root->transform());
@@ -148,6 +166,9 @@ class VehicleRig {
     }
     return w;
   }
+
+  // The passive controller's smoothed steering, as the body's stabiliser reads it.
+  void SetTurn(float turn) { static_cast<PassiveController*>(controller)->SetTurn(turn); }
 
   RigWheel& Named(const std::string& name) {
     for (RigWheel& w : wheels) {

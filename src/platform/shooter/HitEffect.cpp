@@ -14,4 +14,10 @@ void HitEffect::Show(GameObject& struck, Vec3 point, Vec3 normal) {
   ShooterEvents::HitEffectShown.Raise(&struck);
 }
 
+int HitEffect::Apply(const WeaponHit& hit) {
+  if (!hit.struck) return 0;
+  Show(*hit.struck, hit.point, hit.normal);
+  return HitRouting::Route(hit);
+}
+
 }  // namespace rt

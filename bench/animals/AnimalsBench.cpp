@@ -1,0 +1,122 @@
+// Cost per frame of the hunting level's herd scaled to 50, 200 and 1,000 gazelles: the
+// bundled level (generated hills, its mesh, twelve gazelles) loaded as the menu starts it,
+// with gazelles copied from the same template until the herd has its size, all wandering.
+//
+// One iteration is one 1/30 s frame of the whole runtime. Counters, per frame:
+//   logic_ms  the animals' own work: their per-frame step (timed between two stopwatches
+//             that run just before and just after every default-ordered Update) and their
+//             timed sequences (from the end of Update to the start of LateUpdate, less the
+//             navigation system's share of that span);
+//   crowd_ms  Detour's crowd update alone;
+//   sync_ms   the navigation system's other work: fields into the crowd, placement out.
+// The iteration time itself is the whole frame (physics of the hit zones, animators, ...).
+
+#include "animals/CustomAI.h"
+#include "menu/MainMenuManager.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/nav/NavSystem.h"
+#include "platform/prefs/PlayerPrefs.h"
+#include "platform/prefs/PreferenceStore.h"
+#include "platform/scene/SceneManager.h"
+#include "platform/scene/Template.h"
+#include "platform/setup/StandardSystems.h"
+#include "platform/terrain/Terrain.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr float kFrame = 1.0f / 30;
+constexpr int kHuntingLevel = 4;
+
+// Time stamps taken at fixed points of the frame.
+struct Stamps {
+  Clock::time_point beforeUpdate, afterUpdate, lateUpdate;
+};
+Stamps gStamps;
+
+class BeforeAnimals : public rt::Behaviour {
+  RT_COMPONENT(BeforeAnimals, rt::Behaviour)
+ public:
+  void Update() override { gStamps.beforeUpdate = Clock::now(); }
+};
+RT_REGISTER(BeforeAnimals) { t.Order(-1); }
+
+class AfterAnimals : public rt::Behaviour {
+  RT_COMPONENT(AfterAnimals, rt::Behaviour)
+ public:
+  void Update() override { gStamps.afterUpdate = Clock::now(); }
+};
+RT_REGISTER(AfterAnimals) { t.Order(1); }
+
+class LateStart : public rt::Behaviour {
+  RT_COMPONENT(LateStart, rt::Behaviour)
+ public:
+  void LateUpdate() override { gStamps.lateUpdate = Clock::now(); }
+};
+RT_REGISTER(LateStart) { t.Order(-1000000); }
+
+double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
+
+struct Hunt {
+  std::unique_ptr<rt::PreferenceStore> store = rt::PreferenceStore::OpenInMemory();
+  rt::ScopedPlayerPrefs prefs{*store};
+  rt::Engine engine;
+
+  explicit Hunt(int animals) {
+    rt::SetLogEcho(rt::LogEcho::Problems);
+    game::MainMenuManager::LevelNumber = kHuntingLevel;
+    rt::InstallStandardSystems(engine);
+    auto result = engine.Get<rt::SceneManager>().LoadScene("GamePlay");
+    if (!result.Ok()) std::fprintf(stderr, "%s\n", result.Error().c_str());
+    engine.Frame(kFrame);  // the other levels go, the herd leaves its container
+    rt::Terrain* hills = rt::Terrain::Active();
+    rt::Asset<rt::Template> gazelle = rt::LoadTemplate("Gazelle");
+    // The rest of the herd on a grid over the middle of the hills, 4 m apart.
+    const rt::Vec3 corner = hills->GetPosition() + rt::Vec3(20, 0, 20);
+    const int perRow = 40;
+    for (int i = static_cast<int>(engine.FindObjectsOfType<game::CustomAI>().size()); i < animals; ++i) {
+      const rt::Vec3 at = corner + rt::Vec3(static_cast<float>(i % perRow) * 4, 0, static_cast<float>(i / perRow) * 4);
+      rt::GameObject* copy = rt::Instantiate(gazelle, {at.x, hills->SampleHeight(at), at.z}, rt::Identity());
+      copy->GetComponent<game::CustomAI>()->terrain = hills;
+    }
+    rt::GameObject* watches = engine.CreateObject("Stopwatches");
+    watches->AddComponent<BeforeAnimals>();
+    watches->AddComponent<AfterAnimals>();
+    watches->AddComponent<LateStart>();
+    // Placed on the mesh, markers scattered, paths under way.
+    engine.RunFrames(30, kFrame);
+  }
+};
+
+void BM_HuntingHerd(benchmark::State& state) {
+  const int animals = static_cast<int>(state.range(0));
+  Hunt hunt(animals);
+  const rt::NavSystem& nav = hunt.engine.Get<rt::NavSystem>();
+  double logic = 0, crowd = 0, sync = 0;
+  for (auto _ : state) {
+    hunt.engine.Frame(kFrame);
+    const rt::NavStats& s = nav.Stats();
+    logic += Ms(gStamps.beforeUpdate, gStamps.afterUpdate) +
+             (Ms(gStamps.afterUpdate, gStamps.lateUpdate) - s.lastCrowdMs - s.lastSyncMs);
+    crowd += s.lastCrowdMs;
+    sync += s.lastSyncMs;
+  }
+  const auto frames = static_cast<double>(state.iterations());
+  state.counters["animals"] = static_cast<double>(nav.Stats().agents);
+  state.counters["logic_ms"] = logic / frames;
+  state.counters["crowd_ms"] = crowd / frames;
+  state.counters["sync_ms"] = sync / frames;
+  state.counters["logic_us_per_animal"] = logic / frames * 1000 / animals;
+}
+BENCHMARK(BM_HuntingHerd)->Arg(50)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,368 @@
+#include "platform/anim/Animator.h"
+
+#include "platform/anim/AnimationSystem.h"
+#include "platform/core/Log.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace rt {
+
+RT_REGISTER(Animator) {
+  RT_FIELD(controller);
+  RT_FIELD(speed);
+}
+
+namespace {
+
+const char* TypeName(AnimatorParameterType t) {
+  switch (t) {
+    case AnimatorParameterType::Float:
+      return "float";
+    case AnimatorParameterType::Int:
+      return "int";
+    case AnimatorParameterType::Bool:
+      return "bool";
+    case AnimatorParameterType::Trigger:
+      return "trigger";
+  }
+  return "?";
+}
+
+size_t Index(AvatarIKGoal g) { return static_cast<size_t>(g); }
+size_t Index(AvatarIKHint h) { return static_cast<size_t>(h); }
+
+}  // namespace
+
+void Animator::Awake() { Bound(); }
+
+void Animator::OnEnable() { Engine::Current().Get<AnimationSystem>().Add(*this); }
+
+void Animator::OnDisable() {
+  if (auto* system = Engine::Current().Find<AnimationSystem>()) system->Remove(*this);
+}
+
+// ---------------------------------------------------------------------------------------
+// Binding and parameters
+
+const AnimatorController* Animator::Bound() const {
+  const AnimatorController* c = controller.get();
+  if (c == bound_) return c;
+  bound_ = c;
+  values_.clear();
+  layers_.clear();
+  if (!c) return nullptr;
+  for (const AnimatorParameter& p : c->parameters) {
+    ParameterValue v{};
+    switch (p.type) {
+      case AnimatorParameterType::Float:
+        v.f = p.defaultFloat;
+        break;
+      case AnimatorParameterType::Int:
+        v.i = p.defaultInt;
+        break;
+      case AnimatorParameterType::Bool:
+      case AnimatorParameterType::Trigger:
+        v.b = p.defaultBool;
+        break;
+    }
+    values_.push_back(v);
+  }
+  for (const AnimatorLayer& l : c->layers) {
+    LayerState s;
+    s.state = l.defaultState;
+    s.weight = l.weight;
+    layers_.push_back(s);
+  }
+  return c;
+}
+
+void Animator::Rebind() {
+  bound_ = nullptr;
+  Bound();
+}
+
+void Animator::Warn(std::string_view name, const std::string& text) const {
+  if (warned_.emplace(name).second) LogWarning("Animator " + gameObject().Path() + ": " + text);
+}
+
+int Animator::Parameter(std::string_view name, AnimatorParameterType wanted, const char* what) const {
+  const AnimatorController* c = Bound();
+  if (!c) {
+    Warn("", "has no controller; " + std::string(what) + " \"" + std::string(name) + "\" is ignored");
+    return -1;
+  }
+  const int index = c->FindParameter(name);
+  if (index < 0) {
+    Warn(name, "the controller " + c->name + " has no parameter named \"" + std::string(name) + "\"");
+    return -1;
+  }
+  const AnimatorParameterType type = c->parameters[static_cast<size_t>(index)].type;
+  const bool fits = type == wanted || (wanted == AnimatorParameterType::Bool && type == AnimatorParameterType::Trigger);
+  if (!fits) {
+    Warn(name, "the parameter \"" + std::string(name) + "\" is a " + TypeName(type) + ", not a " + TypeName(wanted));
+    return -1;
+  }
+  return index;
+}
+
+void Animator::SetBool(std::string_view name, bool value) {
+  const int i = Parameter(name, AnimatorParameterType::Bool, "SetBool");
+  if (i >= 0) values_[static_cast<size_t>(i)].b = value;
+}
+
+void Animator::SetInteger(std::string_view name, int value) {
+  const int i = Parameter(name, AnimatorParameterType::Int, "SetInteger");
+  if (i >= 0) values_[static_cast<size_t>(i)].i = value;
+}
+
+void Animator::SetFloat(std::string_view name, float value) {
+  const int i = Parameter(name, AnimatorParameterType::Float, "SetFloat");
+  if (i >= 0) values_[static_cast<size_t>(i)].f = value;
+}
+
+void Animator::SetTrigger(std::string_view name) {
+  const int i = Parameter(name, AnimatorParameterType::Trigger, "SetTrigger");
+  if (i >= 0) values_[static_cast<size_t>(i)].b = true;
+}
+
+void Animator::ResetTrigger(std::string_view name) {
+  const int i = Parameter(name, AnimatorParameterType::Trigger, "ResetTrigger");
+  if (i >= 0) values_[static_cast<size_t>(i)].b = false;
+}
+
+bool Animator::GetBool(std::string_view name) const {
+  const int i = Parameter(name, AnimatorParameterType::Bool, "GetBool");
+  return i >= 0 && values_[static_cast<size_t>(i)].b;
+}
+
+int Animator::GetInteger(std::string_view name) const {
+  const int i = Parameter(name, AnimatorParameterType::Int, "GetInteger");
+  return i >= 0 ? values_[static_cast<size_t>(i)].i : 0;
+}
+
+float Animator::GetFloat(std::string_view name) const {
+  const int i = Parameter(name, AnimatorParameterType::Float, "GetFloat");
+  return i >= 0 ? values_[static_cast<size_t>(i)].f : 0.0f;
+}
+
+bool Animator::HasParameter(std::string_view name) const {
+  const AnimatorController* c = Bound();
+  return c && c->FindParameter(name) >= 0;
+}
+
+// ---------------------------------------------------------------------------------------
+// Layers and states
+
+int Animator::LayerCount() const {
+  Bound();
+  return static_cast<int>(layers_.size());
+}
+
+int Animator::GetLayerIndex(std::string_view layerName) const {
+  const AnimatorController* c = Bound();
+  if (!c) return -1;
+  for (size_t i = 0; i < c->layers.size(); ++i) {
+    if (c->layers[i].name == layerName) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+float Animator::GetLayerWeight(int layer) const {
+  Bound();
+  return layer >= 0 && layer < static_cast<int>(layers_.size()) ? layers_[static_cast<size_t>(layer)].weight : 0.0f;
+}
+
+void Animator::SetLayerWeight(int layer, float weight) {
+  Bound();
+  if (layer >= 0 && layer < static_cast<int>(layers_.size())) layers_[static_cast<size_t>(layer)].weight = weight;
+}
+
+AnimatorStateInfo Animator::Info(int layerIndex, int state, float time) const {
+  const AnimatorState& s = bound_->layers[static_cast<size_t>(layerIndex)].states[static_cast<size_t>(state)];
+  AnimatorStateInfo info;
+  info.name = s.name;
+  info.tag = s.tag;
+  info.length = s.length;
+  info.speed = s.speed;
+  info.normalizedTime = time;
+  info.loop = s.loop;
+  return info;
+}
+
+AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int layer) const {
+  Bound();
+  if (layer < 0 || layer >= static_cast<int>(layers_.size())) return {};
+  const LayerState& l = layers_[static_cast<size_t>(layer)];
+  return Info(layer, l.state, l.time);
+}
+
+AnimatorStateInfo Animator::GetNextAnimatorStateInfo(int layer) const {
+  Bound();
+  if (layer < 0 || layer >= static_cast<int>(layers_.size())) return {};
+  const LayerState& l = layers_[static_cast<size_t>(layer)];
+  return l.next >= 0 ? Info(layer, l.next, l.nextTime) : AnimatorStateInfo{};
+}
+
+bool Animator::IsInTransition(int layer) const {
+  Bound();
+  return layer >= 0 && layer < static_cast<int>(layers_.size()) && layers_[static_cast<size_t>(layer)].next >= 0;
+}
+
+void Animator::Play(std::string_view stateName, int layer, float normalizedTime) {
+  CrossFade(stateName, 0, layer, normalizedTime);
+}
+
+void Animator::CrossFade(std::string_view stateName, float durationSeconds, int layer, float normalizedTime) {
+  const AnimatorController* c = Bound();
+  if (!c) {
+    Warn("", "has no controller; Play(\"" + std::string(stateName) + "\") is ignored");
+    return;
+  }
+  int state = -1;
+  if (layer < 0) {
+    for (size_t i = 0; i < c->layers.size() && state < 0; ++i) {
+      state = c->layers[i].FindState(stateName);
+      if (state >= 0) layer = static_cast<int>(i);
+    }
+  } else if (layer < static_cast<int>(c->layers.size())) {
+    state = c->layers[static_cast<size_t>(layer)].FindState(stateName);
+  }
+  if (state < 0) {
+    Warn(stateName, "the controller " + c->name + " has no state named \"" + std::string(stateName) + "\"" +
+                        (layer >= 0 ? " on layer " + std::to_string(layer) : ""));
+    return;
+  }
+  LayerState& l = layers_[static_cast<size_t>(layer)];
+  if (durationSeconds > 0) {
+    l.next = state;
+    l.nextTime = normalizedTime == kKeepTime ? 0.0f : normalizedTime;
+    l.fadeElapsed = 0;
+    l.fadeDuration = durationSeconds;
+    return;
+  }
+  if (normalizedTime != kKeepTime) l.time = normalizedTime;
+  else if (l.state != state) l.time = 0;
+  l.state = state;
+  l.next = -1;
+}
+
+// ---------------------------------------------------------------------------------------
+// Advancing
+
+bool Animator::Holds(const AnimatorCondition& c) const {
+  const ParameterValue v = values_[static_cast<size_t>(c.parameter)];
+  const bool isInt = bound_->parameters[static_cast<size_t>(c.parameter)].type == AnimatorParameterType::Int;
+  switch (c.mode) {
+    case AnimatorConditionMode::If:
+      return v.b;
+    case AnimatorConditionMode::IfNot:
+      return !v.b;
+    case AnimatorConditionMode::Greater:
+      return isInt ? static_cast<float>(v.i) > c.threshold : v.f > c.threshold;
+    case AnimatorConditionMode::Less:
+      return isInt ? static_cast<float>(v.i) < c.threshold : v.f < c.threshold;
+    case AnimatorConditionMode::Equals:
+      return v.i == static_cast<int>(std::lround(c.threshold));
+    case AnimatorConditionMode::NotEqual:
+      return v.i != static_cast<int>(std::lround(c.threshold));
+  }
+  return false;
+}
+
+void Animator::Fire(int layerIndex, const AnimatorTransition& t) {
+  for (const AnimatorCondition& c : t.conditions) {
+    if (bound_->parameters[static_cast<size_t>(c.parameter)].type == AnimatorParameterType::Trigger) {
+      values_[static_cast<size_t>(c.parameter)].b = false;
+    }
+  }
+  LayerState& l = layers_[static_cast<size_t>(layerIndex)];
+  if (t.duration > 0) {
+    l.next = t.to;
+    l.nextTime = t.offset;
+    l.fadeElapsed = 0;
+    l.fadeDuration = t.duration;
+  } else {
+    l.state = t.to;
+    l.time = t.offset;
+    l.next = -1;
+  }
+}
+
+void Animator::AdvanceLayer(int layerIndex, float deltaTime) {
+  const AnimatorLayer& layer = bound_->layers[static_cast<size_t>(layerIndex)];
+  LayerState& l = layers_[static_cast<size_t>(layerIndex)];
+  auto advance = [&](int state) {
+    const AnimatorState& s = layer.states[static_cast<size_t>(state)];
+    return deltaTime * speed * s.speed / s.length;
+  };
+  if (l.next >= 0) {
+    l.time += advance(l.state);
+    l.nextTime += advance(l.next);
+    l.fadeElapsed += deltaTime * speed;
+    if (l.fadeElapsed >= l.fadeDuration) {
+      l.state = l.next;
+      l.time = l.nextTime;
+      l.next = -1;
+    }
+    return;
+  }
+  const float before = l.time;
+  l.time += advance(l.state);
+  auto tryFire = [&](int index) {
+    const AnimatorTransition& t = layer.transitions[static_cast<size_t>(index)];
+    if (t.from == AnimatorTransition::kAnyState && t.to == l.state && !t.canTransitionToSelf) return false;
+    for (const AnimatorCondition& c : t.conditions) {
+      if (!Holds(c)) return false;
+    }
+    const bool loops = layer.states[static_cast<size_t>(l.state)].loop;
+    // Exit times come round every cycle of a looping state; a clip that holds its last pose
+    // stays past its exit time until the conditions allow.
+    if (t.hasExitTime) {
+      const float e = t.exitTime;
+      const bool reached = loops && e < 1 ? std::floor(l.time - e) > std::floor(before - e) && l.time >= e
+                           : loops        ? before < e && l.time >= e
+                                          : l.time >= e;
+      if (!reached) return false;
+    }
+    Fire(layerIndex, t);
+    return true;
+  };
+  for (int index : layer.anyState) {
+    if (tryFire(index)) return;
+  }
+  for (int index : layer.states[static_cast<size_t>(l.state)].transitions) {
+    if (tryFire(index)) return;
+  }
+}
+
+void Animator::Advance(float deltaTime) {
+  if (!Bound()) return;
+  for (int i = 0; i < static_cast<int>(layers_.size()); ++i) AdvanceLayer(i, deltaTime);
+}
+
+// ---------------------------------------------------------------------------------------
+// IK
+
+void Animator::SetIKPosition(AvatarIKGoal goal, Vec3 position) { goals_[Index(goal)].position = position; }
+Vec3 Animator::GetIKPosition(AvatarIKGoal goal) const { return goals_[Index(goal)].position; }
+void Animator::SetIKRotation(AvatarIKGoal goal, Quat rotation) { goals_[Index(goal)].rotation = Normalize(rotation); }
+Quat Animator::GetIKRotation(AvatarIKGoal goal) const { return goals_[Index(goal)].rotation; }
+void Animator::SetIKPositionWeight(AvatarIKGoal goal, float weight) {
+  goals_[Index(goal)].positionWeight = Clamp01(weight);
+}
+float Animator::GetIKPositionWeight(AvatarIKGoal goal) const { return goals_[Index(goal)].positionWeight; }
+void Animator::SetIKRotationWeight(AvatarIKGoal goal, float weight) {
+  goals_[Index(goal)].rotationWeight = Clamp01(weight);
+}
+float Animator::GetIKRotationWeight(AvatarIKGoal goal) const { return goals_[Index(goal)].rotationWeight; }
+void Animator::SetIKHintPosition(AvatarIKHint hint, Vec3 position) { hints_[Index(hint)].position = position; }
+Vec3 Animator::GetIKHintPosition(AvatarIKHint hint) const { return hints_[Index(hint)].position; }
+void Animator::SetIKHintPositionWeight(AvatarIKHint hint, float weight) { hints_[Index(hint)].weight = Clamp01(weight); }
+float Animator::GetIKHintPositionWeight(AvatarIKHint hint) const { return hints_[Index(hint)].weight; }
+void Animator::SetLookAtPosition(Vec3 position) { lookAt_ = position; }
+void Animator::SetLookAtWeight(float weight, float bodyWeight, float headWeight, float eyesWeight, float clampWeight) {
+  lookAtWeights_ = {Clamp01(weight), Clamp01(bodyWeight), Clamp01(headWeight), Clamp01(eyesWeight), Clamp01(clampWeight)};
+}
+
+}  // namespace rt

@@ -1,0 +1,160 @@
+#pragma once
+// The animator: runs an animator controller (see AnimatorController.h) for its object.
+//
+// It holds the controller's parameters (set by game code, read by transitions) and, per
+// layer, the current state, its normalised time (cycles played since it was entered: 0.5 is
+// half-way through the first cycle) and any cross-fade in progress. The animation system
+// advances every enabled animator once a frame in the animation pass, after LateUpdate:
+// time moves on by the frame time × `speed` × the state's speed / its length, then at most
+// one transition per layer fires (transitions from any state first, then the current
+// state's, each in file order; the triggers a transition tests are consumed when it fires).
+// Right after, every enabled behaviour on the animator's object receives OnAnimatorIK(layer)
+// for each layer whose controller layer has the IK pass on, in component order.
+//
+// IK goals, hints and the look-at target are kept as set (they persist until changed) for the
+// IK pass of the skeleton; no skeleton moves yet, so they are plain values here.
+// Parameter and state names that the controller lacks are refused with a warning, once per
+// name. The state infos returned refer to the controller's names: keep them no longer than
+// the animator keeps its controller. Main thread only.
+
+#include "platform/anim/AnimatorController.h"
+#include "platform/core/Engine.h"
+
+#include <array>
+#include <limits>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rt {
+
+enum class AvatarIKGoal { LeftFoot, RightFoot, LeftHand, RightHand };
+enum class AvatarIKHint { LeftKnee, RightKnee, LeftElbow, RightElbow };
+
+// The state of one layer as a reader sees it.
+struct AnimatorStateInfo {
+  std::string_view name;  // empty when the animator has no controller
+  std::string_view tag;
+  float length = 0;          // s of one cycle at speed 1
+  float speed = 1;           // the state's playback rate
+  float normalizedTime = 0;  // cycles played since the state was entered
+  bool loop = true;
+
+  bool IsName(std::string_view stateName) const { return !name.empty() && name == stateName; }
+  bool IsTag(std::string_view stateTag) const { return !name.empty() && tag == stateTag; }
+};
+
+struct LookAtWeights {
+  float weight = 0, body = 0, head = 1, eyes = 0, clamp = 0.5f;  // 0..1 each
+};
+
+class Animator : public Behaviour {
+  RT_COMPONENT(Animator, Behaviour)
+ public:
+  static constexpr float kKeepTime = -std::numeric_limits<float>::infinity();
+
+  Asset<AnimatorController> controller;
+  float speed = 1;  // playback rate of every layer
+
+  // Parameters by name.
+  void SetBool(std::string_view name, bool value);
+  void SetInteger(std::string_view name, int value);
+  void SetFloat(std::string_view name, float value);
+  void SetTrigger(std::string_view name);
+  void ResetTrigger(std::string_view name);
+  bool GetBool(std::string_view name) const;  // also a trigger's "set and not consumed"
+  int GetInteger(std::string_view name) const;
+  float GetFloat(std::string_view name) const;
+  bool HasParameter(std::string_view name) const;
+
+  // Layers: 0 is the base layer.
+  int LayerCount() const;
+  int GetLayerIndex(std::string_view layerName) const;  // -1 when there is none
+  float GetLayerWeight(int layer) const;
+  void SetLayerWeight(int layer, float weight);
+
+  // States. During a cross-fade the current state is the source, the next the destination.
+  AnimatorStateInfo GetCurrentAnimatorStateInfo(int layer) const;
+  AnimatorStateInfo GetNextAnimatorStateInfo(int layer) const;  // empty without a cross-fade
+  bool IsInTransition(int layer) const;
+  // Switches `layer` to `stateName` at once (no cross-fade), at `normalizedTime`; layer -1
+  // takes the first layer that has the state; kKeepTime keeps the time when the state is
+  // already playing and starts it at 0 otherwise.
+  void Play(std::string_view stateName, int layer = -1, float normalizedTime = kKeepTime);
+  // Cross-fades `layer` to `stateName` over `durationSeconds`.
+  void CrossFade(std::string_view stateName, float durationSeconds, int layer = -1, float normalizedTime = 0);
+
+  // Advances by `deltaTime` (s): what the animation pass does each frame (see above; the IK
+  // callbacks are the system's).
+  void Advance(float deltaTime);
+  // Forgets the run-time state and starts the controller afresh (defaults, default states).
+  void Rebind();
+
+  // IK: positions in world space (m), rotations in world space, weights 0..1.
+  void SetIKPosition(AvatarIKGoal goal, Vec3 position);
+  Vec3 GetIKPosition(AvatarIKGoal goal) const;
+  void SetIKRotation(AvatarIKGoal goal, Quat rotation);
+  Quat GetIKRotation(AvatarIKGoal goal) const;
+  void SetIKPositionWeight(AvatarIKGoal goal, float weight);
+  float GetIKPositionWeight(AvatarIKGoal goal) const;
+  void SetIKRotationWeight(AvatarIKGoal goal, float weight);
+  float GetIKRotationWeight(AvatarIKGoal goal) const;
+  void SetIKHintPosition(AvatarIKHint hint, Vec3 position);
+  Vec3 GetIKHintPosition(AvatarIKHint hint) const;
+  void SetIKHintPositionWeight(AvatarIKHint hint, float weight);
+  float GetIKHintPositionWeight(AvatarIKHint hint) const;
+  void SetLookAtPosition(Vec3 position);
+  Vec3 GetLookAtPosition() const { return lookAt_; }
+  void SetLookAtWeight(float weight, float bodyWeight = 0, float headWeight = 1, float eyesWeight = 0,
+                       float clampWeight = 0.5f);
+  LookAtWeights GetLookAtWeights() const { return lookAtWeights_; }
+
+  void Awake() override;
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  struct LayerState {
+    int state = 0;
+    float time = 0;  // normalised
+    int next = -1;   // cross-fade destination, -1 without one
+    float nextTime = 0;
+    float fadeElapsed = 0, fadeDuration = 0;  // s
+    float weight = 1;
+  };
+  union ParameterValue {
+    float f;
+    int i;
+    bool b;
+  };
+  struct Goal {
+    Vec3 position{0, 0, 0};
+    Quat rotation{1, 0, 0, 0};
+    float positionWeight = 0, rotationWeight = 0;
+  };
+  struct Hint {
+    Vec3 position{0, 0, 0};
+    float weight = 0;
+  };
+
+  // The controller the run-time state was made for; rebinds when the field changed.
+  const AnimatorController* Bound() const;
+  int Parameter(std::string_view name, AnimatorParameterType wanted, const char* what) const;
+  void Warn(std::string_view name, const std::string& text) const;
+  bool Holds(const AnimatorCondition& c) const;
+  void Fire(int layerIndex, const AnimatorTransition& t);
+  void AdvanceLayer(int layerIndex, float deltaTime);
+  AnimatorStateInfo Info(int layerIndex, int state, float time) const;
+
+  mutable const AnimatorController* bound_ = nullptr;
+  mutable std::vector<ParameterValue> values_;
+  mutable std::vector<LayerState> layers_;
+  mutable std::set<std::string, std::less<>> warned_;
+  std::array<Goal, 4> goals_{};
+  std::array<Hint, 4> hints_{};
+  Vec3 lookAt_{0, 0, 0};
+  LookAtWeights lookAtWeights_{0, 0, 1, 0, 0.5f};
+};
+
+}  // namespace rt

@@ -1,0 +1,36 @@
+#pragma once
+// The bake behind NavSystem: collecting the scene's walkable geometry and turning it into a
+// Detour mesh with Recast. Internal to the navigation layer.
+
+#include "platform/core/Engine.h"
+#include "platform/nav/NavMeshSettings.h"
+
+#include <string>
+#include <vector>
+
+class dtNavMesh;
+
+namespace rt::nav {
+
+// World-space triangles for Recast: x, y, z per vertex, three indices per triangle, every
+// triangle wound so that cross(v1 - v0, v2 - v0) points out of the solid (up for ground).
+struct BakeGeometry {
+  std::vector<float> vertices;
+  std::vector<int> triangles;
+  int sources = 0;  // colliders that contributed
+
+  void Clear();
+  // A triangle wound to face up (two-sided surfaces such as meshes).
+  void AddUpward(Vec3 a, Vec3 b, Vec3 c);
+  // The six faces of a box, facing outwards; `toWorld` maps the box's frame to the world.
+  void AddBox(const Mat4& toWorld, Vec3 center, Vec3 halfSize);
+};
+
+// The walkable sources of the running scenes (see NavSystem.h for which ones).
+void CollectGeometry(const Engine& engine, const NavMeshSettings& settings, BakeGeometry& out);
+
+// Builds the mesh; null with `error` set when nothing walkable came out. `settings` is the
+// bake's, possibly with a coarser cell size than asked for (a warning says so).
+dtNavMesh* BuildNavMesh(const BakeGeometry& geometry, NavMeshSettings& settings, int& polygons, std::string& error);
+
+}  // namespace rt::nav

@@ -1,0 +1,9 @@
+#include "platform/services/MiniMapMarker.h"
+
+namespace rt {
+
+RT_REGISTER(MiniMapMarker) {
+  RT_FIELD(active);
+}
+
+}  // namespace rt

@@ -1,0 +1,17 @@
+#pragma once
+// A MiniMapMarker puts its object on the mini-map. The mini-map shows the marker at its
+// object's world position while `active` is set; game code switches it off when what it
+// marks is gone (a destroyed vehicle, a dead animal). It owns nothing and runs no per-frame
+// work: whatever draws the mini-map reads the markers it finds.
+
+#include "platform/core/Component.h"
+
+namespace rt {
+
+class MiniMapMarker : public Component {
+  RT_COMPONENT(MiniMapMarker, Component)
+ public:
+  bool active = true;  // shown on the mini-map
+};
+
+}  // namespace rt

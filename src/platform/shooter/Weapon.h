@@ -1,0 +1,20 @@
+#pragma once
+// A gun the shooter framework's character can carry. It is data the scene sets and the
+// weapon inventory (WeaponInventory) adjusts when the character is created: the weapon's
+// number, the hit points one shot takes, and the model shown in the right-hand holster while
+// the weapon is carried. The scene owns the weapon's object and its holster model; nothing
+// here runs per frame.
+
+#include "platform/core/Engine.h"
+
+namespace rt {
+
+class Weapon : public Component {
+  RT_COMPONENT(Weapon, Component)
+ public:
+  int weaponNumber = 0;          // which gun this is, as the game numbers its guns (0 = default gun)
+  float damage = 10;             // hit points one shot takes
+  Ref<GameObject> holsterModel;  // right-hand holster model; hidden while the gun is not carried
+};
+
+}  // namespace rt

@@ -1,0 +1,144 @@
+// The bundled hunting level: a herd of twelve gazelles on generated hills, loaded from the
+// gameplay scene as the menu would start it.
+
+#include "animals/CustomAI.h"
+#include "menu/MainMenuManager.h"
+#include "missions/GameManager.h"
+#include "platform/core/Log.h"
+#include "platform/core/WorldHash.h"
+#include "platform/nav/NavSystem.h"
+#include "platform/prefs/PlayerPrefs.h"
+#include "platform/prefs/PreferenceStore.h"
+#include "platform/scene/SceneManager.h"
+#include "platform/setup/StandardSystems.h"
+#include "platform/shooter/HitEffect.h"
+#include "platform/shooter/Projectile.h"
+#include "platform/terrain/Terrain.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+using game::CustomAI;
+using rt::Vec3;
+
+constexpr float kFrame = 1.0f / 30;
+
+struct Hunt {
+  std::unique_ptr<rt::PreferenceStore> store = rt::PreferenceStore::OpenInMemory();
+  rt::ScopedPlayerPrefs prefs{*store};
+  rt::Engine engine;
+  rt::LogCapture log;
+  game::GameManager* manager = nullptr;
+
+  explicit Hunt(int levelNumber) {
+    game::MainMenuManager::LevelNumber = levelNumber;
+    rt::InstallStandardSystems(engine);
+    auto result = engine.Get<rt::SceneManager>().LoadScene("GamePlay");
+    EXPECT_TRUE(result.Ok()) << result.Error();
+    manager = game::GameManager::Instance.Get();
+    game::MainMenuManager::LevelNumber = 1;
+  }
+  void Seconds(float s) { engine.RunFrames(static_cast<int>(std::lround(s / kFrame)), kFrame); }
+  std::vector<CustomAI*> Herd() const { return engine.FindObjectsOfType<CustomAI>(); }
+};
+
+TEST(HuntingLevelTest, TheHerdLeavesItsContainerScattersMarkersAndWandersOverTheHills) {
+  Hunt hunt(4);
+  ASSERT_NE(hunt.manager, nullptr);
+  EXPECT_EQ(hunt.manager->CurrentLevel, 3);
+  hunt.Seconds(0.5f);
+  std::vector<CustomAI*> herd = hunt.Herd();
+  ASSERT_EQ(herd.size(), 12u);
+  rt::Terrain* hills = rt::Terrain::Active();
+  ASSERT_NE(hills, nullptr);
+  EXPECT_EQ(hills->gameObject().Path(), "Level4/Terrain");
+  std::vector<Vec3> start;
+  for (CustomAI* ai : herd) {
+    EXPECT_EQ(ai->transform().Parent(), nullptr) << ai->Name() << " left Herd4";
+    EXPECT_EQ(ai->GetLevelNumber(), 4);
+    EXPECT_EQ(ai->TargetsForAI.size(), 5u) << "five markers, one a frame";
+    EXPECT_TRUE(ai->GetComponent<rt::NavMeshAgent>()->IsOnNavMesh());
+    start.push_back(ai->transform().Position());
+  }
+  EXPECT_EQ(hunt.manager->listeners.size(), 12u);
+
+  hunt.Seconds(20);
+  int moved = 0;
+  float worst = 0;
+  for (size_t i = 0; i < herd.size(); ++i) {
+    const Vec3 p = herd[i]->transform().Position();
+    moved += std::hypot(p.x - start[i].x, p.z - start[i].z) > 3;
+    worst = std::max(worst, std::abs(p.y - hills->SampleHeight(p)));
+  }
+  EXPECT_GE(moved, 10) << "the wanderers walk towards their markers";
+  EXPECT_LT(worst, 0.4f) << "on the hills' surface";
+
+}
+
+TEST(HuntingLevelTest, AShotScaresTheHerdAndSixKillsCompleteTheMission) {
+  Hunt hunt(4);
+  hunt.Seconds(1);
+  std::vector<CustomAI*> herd = hunt.Herd();
+  ASSERT_EQ(herd.size(), 12u);
+  Vec3 middle{0, 0, 0};
+  for (CustomAI* ai : herd) middle += ai->transform().Position() / 12.0f;
+
+  rt::GameObject* bullet = hunt.engine.CreateObject("Bullet");
+  bullet->SetActive(false);
+  bullet->transform().SetPosition(middle + Vec3(0, 1, 0));
+  bullet->AddComponent<rt::Projectile>();
+  bullet->SetActive(true);
+  for (CustomAI* ai : herd) {
+    const bool heard = rt::Distance(ai->transform().Position(), middle + Vec3(0, 1, 0)) <= ai->HearingRadius;
+    EXPECT_EQ(ai->isFleeing, heard) << ai->Name();
+  }
+  hunt.Seconds(2);
+  float fastest = 0;
+  for (CustomAI* ai : herd) fastest = std::max(fastest, rt::Magnitude(ai->GetComponent<rt::NavMeshAgent>()->Velocity()));
+  EXPECT_GT(fastest, 6.0f) << "fleeing gazelles run";
+
+  rt::HitEffect* effects = hunt.engine.CreateObject("Effects")->AddComponent<rt::HitEffect>();
+  for (int k = 0; k < 6; ++k) {
+    rt::GameObject& head = herd[static_cast<size_t>(k)]->transform().Find("Head")->gameObject();
+    EXPECT_EQ(effects->Apply({&head, nullptr, head.transform().Position(), {0, 0, -1}, 30}), 1);
+    EXPECT_TRUE(herd[static_cast<size_t>(k)]->isDead);
+  }
+  EXPECT_EQ(hunt.manager->KilledByPlayer, 6);
+  hunt.Seconds(0.1f);
+  EXPECT_TRUE(hunt.manager->GameCompleted);
+  hunt.Seconds(2.1f);
+  EXPECT_TRUE(hunt.log.Contains("completed level 4"));
+  hunt.Seconds(3);
+  EXPECT_EQ(hunt.Herd().size(), 6u) << "the dead are gone 5 s after they fell";
+}
+
+TEST(HuntingLevelTest, OtherLevelsLeaveTheHillsUnbaked) {
+  Hunt hunt(2);
+  hunt.Seconds(0.5f);
+  EXPECT_EQ(hunt.engine.Find("Level4"), nullptr);
+  EXPECT_TRUE(hunt.Herd().empty());
+  const auto* nav = hunt.engine.Find<rt::NavSystem>();
+  EXPECT_TRUE(nav == nullptr || nav->Stats().bakes == 0);
+}
+
+TEST(HuntingLevelTest, TwoHuntsAreTheSameFrameByFrame) {
+  std::vector<uint64_t> first;
+  {
+    Hunt hunt(4);
+    for (int f = 0; f < 90; ++f) {
+      hunt.engine.Frame(kFrame);
+      first.push_back(rt::WorldHash(hunt.engine));
+    }
+  }
+  Hunt hunt(4);
+  for (int f = 0; f < 90; ++f) {
+    hunt.engine.Frame(kFrame);
+    ASSERT_EQ(rt::WorldHash(hunt.engine), first[static_cast<size_t>(f)]) << "frame " << f + 1;
+  }
+}
+
+}  // namespace
