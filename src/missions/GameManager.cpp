@@ -83,9 +83,10 @@ RT_REGISTER(GameManager) {
 }
 
 namespace {
-// The pattern "00": rounded to a whole number, at least two digits, zero-padded.
+// The pattern "00": rounded to a whole number, at least two digits, zero-padded. Short
+// enough for the string's own buffer, so no allocation.
 std::string TwoDigits(float value) {
-  char text[32];
+  char text[16];
   std::snprintf(text, sizeof text, "%02.0f", std::round(value));
   return text;
 }
@@ -224,7 +225,11 @@ void GameManager::TrackGoals() {
 }
 
 void GameManager::ShowTime() {
-  if (Timer) Timer->text = "TIME LEFT: " + TwoDigits(minutes) + ":" + TwoDigits(seconds);
+  if (!Timer) return;
+  // Formatted in place every frame: assigning into the label's own buffer allocates nothing.
+  char text[48];
+  std::snprintf(text, sizeof text, "TIME LEFT: %s:%s", TwoDigits(minutes).c_str(), TwoDigits(seconds).c_str());
+  Timer->text.assign(text);
 }
 
 void GameManager::EnableLevelsEnemies() {
@@ -233,12 +238,16 @@ void GameManager::EnableLevelsEnemies() {
 
 void GameManager::CleanListeners() {
   // Keep, in order, the first occurrence of every listener that still exists.
-  auto end = std::remove_if(listeners.begin(), listeners.end(), [](const rt::Ref<rt::GameObject>& r) { return !r; });
-  listeners.erase(end, listeners.end());
+  std::erase_if(listeners, [](const rt::Ref<rt::GameObject>& r) { return !r; });
+  // Repeats are rare: find out with a sorted copy (its buffer is kept between frames), and
+  // only then do the ordered removal.
+  listenerScratch_.clear();
+  for (const auto& r : listeners) listenerScratch_.push_back(r.Get());
+  std::sort(listenerScratch_.begin(), listenerScratch_.end());
+  if (std::adjacent_find(listenerScratch_.begin(), listenerScratch_.end()) == listenerScratch_.end()) return;
   for (size_t i = 1; i < listeners.size();) {
-    bool seen = std::find(listeners.begin(), listeners.begin() + static_cast<ptrdiff_t>(i), listeners[i]) !=
-                listeners.begin() + static_cast<ptrdiff_t>(i);
-    if (seen) listeners.erase(listeners.begin() + static_cast<ptrdiff_t>(i));
+    auto end = listeners.begin() + static_cast<ptrdiff_t>(i);
+    if (std::find(listeners.begin(), end, listeners[i]) != end) listeners.erase(end);
     else ++i;
   }
 }

@@ -134,6 +134,7 @@ class GameManager : public rt::Behaviour {
   int EGCount = 0;                 // next enemy group to release
   int NumbersToActivate = 0;       // kill count that releases the second wave
   std::string LevelToActivate;     // scene the loading sequence loads
+  std::vector<const rt::GameObject*> listenerScratch_;  // clean-up's sorted copy
 };
 
 }  // namespace game

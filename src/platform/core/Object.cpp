@@ -2,19 +2,9 @@
 
 namespace rt {
 
-std::vector<HandleTable::Slot>& HandleTable::slots() {
-  static std::vector<Slot> table(1);  // slot 0 is never handed out
-  return table;
-}
-
-std::vector<uint32_t>& HandleTable::freeList() {
-  static std::vector<uint32_t> list;
-  return list;
-}
-
 Handle HandleTable::Acquire(Object* object) {
-  auto& table = slots();
-  auto& free = freeList();
+  auto& table = slots_;
+  auto& free = free_;
   uint32_t index;
   if (!free.empty()) {
     index = free.back();
@@ -28,15 +18,15 @@ Handle HandleTable::Acquire(Object* object) {
 }
 
 void HandleTable::Release(Handle handle) {
-  auto& table = slots();
+  auto& table = slots_;
   if (handle.index == 0 || handle.index >= table.size()) return;
   Slot& slot = table[handle.index];
   if (slot.generation != handle.generation) return;
   slot.object = nullptr;
   ++slot.generation;
-  freeList().push_back(handle.index);
+  free_.push_back(handle.index);
 }
 
-size_t HandleTable::LiveCount() { return slots().size() - 1 - freeList().size(); }
+size_t HandleTable::LiveCount() { return slots_.size() - 1 - free_.size(); }
 
 }  // namespace rt

@@ -28,8 +28,8 @@ class HandleTable {
   static Handle Acquire(Object* object);
   static void Release(Handle handle);
   static Object* Resolve(Handle handle) {
-    if (handle.index == 0 || handle.index >= slots().size()) return nullptr;
-    const Slot& slot = slots()[handle.index];
+    if (handle.index == 0 || handle.index >= slots_.size()) return nullptr;
+    const Slot& slot = slots_[handle.index];
     return slot.generation == handle.generation ? slot.object : nullptr;
   }
   static size_t LiveCount();
@@ -39,9 +39,14 @@ class HandleTable {
     Object* object = nullptr;
     uint32_t generation = 1;
   };
-  static std::vector<Slot>& slots();
-  static std::vector<uint32_t>& freeList();
+  // Resolving a handle is on every hot path, so the table is a plain inline member that the
+  // compiler can reach directly. No object is ever created during static initialisation.
+  static std::vector<Slot> slots_;  // slot 0 is never handed out
+  static std::vector<uint32_t> free_;
 };
+
+inline std::vector<HandleTable::Slot> HandleTable::slots_ = std::vector<HandleTable::Slot>(1);
+inline std::vector<uint32_t> HandleTable::free_;
 
 class Object {
  public:
