@@ -15,8 +15,12 @@ void VehicleInput::Announce(rt::Notification<bool>& notification, bool isFront) 
 
 void VehicleInput::OnPointerDown(const rt::PointerEvent&) {
   switch (inputType) {
-    case VehiclesInputType::Gas: gas = 1; break;
-    case VehiclesInputType::BackGas: gas = -1; break;
+    case VehiclesInputType::Gas:
+      gas = 1;
+      break;
+    case VehiclesInputType::BackGas:
+      gas = -1;
+      break;
     case VehiclesInputType::FrontBrake:
       frontBrake = 1;
       Announce(StartBreak, true);
@@ -25,16 +29,24 @@ void VehicleInput::OnPointerDown(const rt::PointerEvent&) {
       backBrake = 1;
       Announce(StartBreak, false);
       break;
-    case VehiclesInputType::LeftSteering: steering = -1; break;
-    case VehiclesInputType::RightSteering: steering = 1; break;
-    case VehiclesInputType::ForceAccelerate: forceAccelerate = 1; break;
+    case VehiclesInputType::LeftSteering:
+      steering = -1;
+      break;
+    case VehiclesInputType::RightSteering:
+      steering = 1;
+      break;
+    case VehiclesInputType::ForceAccelerate:
+      forceAccelerate = 1;
+      break;
   }
 }
 
 void VehicleInput::OnPointerUp(const rt::PointerEvent&) {
   switch (inputType) {
     case VehiclesInputType::Gas:
-    case VehiclesInputType::BackGas: gas = 0; break;
+    case VehiclesInputType::BackGas:
+      gas = 0;
+      break;
     case VehiclesInputType::FrontBrake:
       frontBrake = 0;
       Announce(EndBreak, true);
@@ -44,8 +56,12 @@ void VehicleInput::OnPointerUp(const rt::PointerEvent&) {
       Announce(EndBreak, false);
       break;
     case VehiclesInputType::LeftSteering:
-    case VehiclesInputType::RightSteering: steering = 0; break;
-    case VehiclesInputType::ForceAccelerate: forceAccelerate = 0; break;
+    case VehiclesInputType::RightSteering:
+      steering = 0;
+      break;
+    case VehiclesInputType::ForceAccelerate:
+      forceAccelerate = 0;
+      break;
   }
 }
 
@@ -54,10 +70,14 @@ void VehicleInput::Update() {
   if (CrossPlatformControl::isMobile) return;
 
   // One brake announcement per frame at most: a front-brake change hides a rear one.
-  if (rt::Input::GetKeyDown(rt::Key::F)) Announce(StartBreak, true);
-  else if (rt::Input::GetKeyDown(rt::Key::B)) Announce(StartBreak, false);
-  else if (rt::Input::GetKeyUp(rt::Key::F)) Announce(EndBreak, true);
-  else if (rt::Input::GetKeyUp(rt::Key::B)) Announce(EndBreak, false);
+  if (rt::Input::GetKeyDown(rt::Key::F))
+    Announce(StartBreak, true);
+  else if (rt::Input::GetKeyDown(rt::Key::B))
+    Announce(StartBreak, false);
+  else if (rt::Input::GetKeyUp(rt::Key::F))
+    Announce(EndBreak, true);
+  else if (rt::Input::GetKeyUp(rt::Key::B))
+    Announce(EndBreak, false);
 
   gas = rt::Input::GetAxis(rt::Axis::Vertical);
   steering = rt::Input::GetAxis(rt::Axis::Horizontal);

@@ -69,7 +69,8 @@ void VehicleUserController::Awake() {
 
   // The rider, if the vehicle carries one, is somewhere below the vehicle's top object.
   rt::GameObject& top = transform().Root()->gameObject();
-  if (auto* rider = top.GetComponentInChildren<DriverPhysicsHooks>()) driverPhysics = dynamic_cast<rt::Component*>(rider);
+  if (auto* rider = top.GetComponentInChildren<DriverPhysicsHooks>())
+    driverPhysics = dynamic_cast<rt::Component*>(rider);
 
   if (!vehicle) SetEnabled(false);
 }
@@ -87,7 +88,9 @@ void VehicleUserController::OnEndBreak(bool isFront) {
   if (Vehicle* v = vehicle.Get()) v->EndBrake(isFront);
 }
 
-void VehicleUserController::SetVehicle(Vehicle* newVehicle) { vehicle = newVehicle; }
+void VehicleUserController::SetVehicle(Vehicle* newVehicle) {
+  vehicle = newVehicle;
+}
 
 void VehicleUserController::StopControl() {
   if (Vehicle* v = vehicle.Get()) v->ForceStopControl();
@@ -197,13 +200,17 @@ void VehicleUserController::SwitchTarget(int index) {
   // The targets form a ring: after the last comes the first. A target outside the list is kept.
   const int n = static_cast<int>(TargetsForAI.size());
   if (index < 0) return;
-  if (index < n - 1) CurrentTarget = TargetsForAI[static_cast<size_t>(index) + 1];
-  else if (index == n - 1) CurrentTarget = TargetsForAI.front();
+  if (index < n - 1)
+    CurrentTarget = TargetsForAI[static_cast<size_t>(index) + 1];
+  else if (index == n - 1)
+    CurrentTarget = TargetsForAI.front();
 }
 
 void VehicleUserController::Damage(float DamageAmount) {
-  if (health > 0) health -= DamageAmount;
-  else isDead = true;
+  if (health > 0)
+    health -= DamageAmount;
+  else
+    isDead = true;
   if (health <= 0) {
     isDead = true;
     Dead();

@@ -8,8 +8,8 @@
 //
 // It also holds the vehicle's health: weapon hits lower it through Damage, and at zero the
 // vehicle dies once and for all (Dead): the rider falls off, the body freezes, the mini-map
-// marker goes out and a vehicle tagged "...Enemy..." counts as a kill for the mission. A
-// dead controller keeps running its fixed step with full brakes and no steering.
+// marker goes out and a vehicle whose tag contains "Enemy" counts as a kill for the mission.
+// A dead controller keeps running its fixed step with full brakes and no steering.
 //
 // It sits on the vehicle's root object, next to the body and its rigid body, so that hits on
 // the vehicle's zones reach it. The smoothed steering command `turn` is read by the body's
@@ -31,11 +31,11 @@ class Vehicle;
 class VehicleUserController : public rt::Behaviour {
   RT_COMPONENT(VehicleUserController, rt::Behaviour)
  public:
-  static constexpr float kSmoothingRate = 10;    // turn and speed follow their input at 10 × step per step
+  static constexpr float kSmoothingRate = 10;      // turn and speed follow their input at 10 × step per step
   static constexpr float kCommandDeadZone = 0.1f;  // smaller commands count as none
-  static constexpr float kBoostForce = 100;      // what a held boost hands to ForceAccelerate
-  static constexpr float kSlowDownFromM = 10;    // a chaser slows down nearer than this to its target (m)
-  static constexpr float kSwitchTargetM = 5;     // and takes the next target nearer than this (m)
+  static constexpr float kBoostForce = 100;        // what a held boost hands to ForceAccelerate
+  static constexpr float kSlowDownFromM = 10;      // a chaser slows down nearer than this to its target (m)
+  static constexpr float kSwitchTargetM = 5;       // and takes the next target nearer than this (m)
 
   rt::Ref<Vehicle> vehicle;  // the body driven
   bool isMain = true;        // reads the input (or chases) in its fixed step
@@ -44,32 +44,32 @@ class VehicleUserController : public rt::Behaviour {
   float turnK = 0.3f;  // steering authority left at top speed (fraction of full)
   bool isDead = false;
 
-  // "Health and Damage Properties"
-  float health = 100;  // hit points
-  bool isAI = false;   // computer-driven; cleared on death
+  // Editor group "Health and Damage Properties".
+  float health = 100;                // hit points
+  bool isAI = false;                 // computer-driven; cleared on death
   rt::Ref<rt::GameObject> WayPoint;  // its direct children are appended to TargetsForAI on creation
 
-  // "Lists and Arrays to sort out the targets for AI"
+  // Editor group "Lists and Arrays to sort out the targets for AI".
   std::vector<rt::Ref<rt::Transform>> TargetsForAI;  // chase targets in order, a ring
-  rt::Ref<rt::Component> driverPhysics;  // the rider's physics (a DriverPhysicsHooks), found on creation
-  rt::Ref<rt::Transform> CurrentTarget;   // the target being chased
-  int LevelNumber = 0;                    // the digits of the parent object's name, on creation
+  rt::Ref<rt::Component> driverPhysics;              // the rider's physics (a DriverPhysicsHooks), found on creation
+  rt::Ref<rt::Transform> CurrentTarget;              // the target being chased
+  int LevelNumber = 0;                               // the digits of the parent object's name, on creation
 
-  float horizontal = 0;       // steering input (-1..1); mirrored from the player's steering
-  float vertical = 0;         // throttle input (-1..1)
+  float horizontal = 0;                 // steering input (-1..1); mirrored from the player's steering
+  float vertical = 0;                   // throttle input (-1..1)
   float turn() const { return turn_; }  // smoothed steering command (-1..1)
-  float speed = 0;            // smoothed throttle command (-1..1)
-  float frontBrake = 0;       // front brake input (0..1)
-  float backBrake = 0;        // rear brake input (0..1)
-  float forceAccelerate = 0;  // boost input (0..1)
-  rt::Vec3 pos{0, 0, 0};      // own position at the last chase update (m, world)
-  rt::Vec3 dir{0, 0, 0};      // unit direction to CurrentTarget at the last chase update (world)
+  float speed = 0;                      // smoothed throttle command (-1..1)
+  float frontBrake = 0;                 // front brake input (0..1)
+  float backBrake = 0;                  // rear brake input (0..1)
+  float forceAccelerate = 0;            // boost input (0..1)
+  rt::Vec3 pos{0, 0, 0};                // own position at the last chase update (m, world)
+  rt::Vec3 dir{0, 0, 0};                // unit direction to CurrentTarget at the last chase update (world)
 
  private:
   bool checkAgainOnce = true;  // the death handling has not run yet
 
  public:
-  // "Death Event"
+  // Editor hint "Death Event".
   bool useDeathEvent = false;              // on death, activate ObjectToEnable
   rt::Ref<rt::GameObject> ObjectToEnable;  // activated on death when useDeathEvent is set
 

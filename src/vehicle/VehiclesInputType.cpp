@@ -16,6 +16,8 @@ constexpr std::array<rt::EnumEntry, 7> kEntries = {{
 }};
 }  // namespace
 
-std::span<const rt::EnumEntry> EnumEntries(VehiclesInputType) { return kEntries; }
+std::span<const rt::EnumEntry> EnumEntries(VehiclesInputType) {
+  return kEntries;
+}
 
 }  // namespace game

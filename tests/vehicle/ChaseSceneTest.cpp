@@ -34,8 +34,8 @@ constexpr float kStep = 0.02f;  // s, one fixed step per frame
 struct ChaseLog {
   game::VehicleUserController* controller = nullptr;
   int last = 0;
-  int switches = 0;    // new targets taken before the second lap was done
-  int outOfOrder = 0;  // new targets that were not the next of the ring
+  int switches = 0;         // new targets taken before the second lap was done
+  int outOfOrder = 0;       // new targets that were not the next of the ring
   std::vector<float> laps;  // game time of each return to the first target (s)
   float minUp = 1;          // smallest dot(up, world up) seen
   float topSpeed = 0;       // m/s
@@ -74,7 +74,9 @@ struct ChaseLevel {
   int levelNumber;    // selected in the menu before the gameplay scene loads (0: a scene file)
   const char* scene;  // scene file, or the name of a bundled scene
 };
-void PrintTo(const ChaseLevel& level, std::ostream* os) { *os << level.name; }
+void PrintTo(const ChaseLevel& level, std::ostream* os) {
+  *os << level.name;
+}
 
 const ChaseLevel kTestScene{"TestScene", "Level1", 0, WR_VEHICLE_TEST_SCENES "/QuadChase.json"};
 const ChaseLevel kGamePlay{"GamePlay", "Level5", 5, "GamePlay"};
@@ -134,8 +136,8 @@ TEST_P(ChaseSceneTest, BothChasersLapTheirRingsTwice) {
   for (int i = 0; i < 2; ++i) {
     const ChaseLog& c = chasers[i];
     const std::string n = names[i];
-    ASSERT_GE(c.laps.size(), 2u) << "chaser " << n << " should come round twice within two minutes, took "
-                                 << c.switches << " targets";
+    ASSERT_GE(c.laps.size(), 2u) << "chaser " << n << " should come round twice within two minutes, took " << c.switches
+                                 << " targets";
     Record("lap1S_" + n, c.laps[0]);
     Record("lap2S_" + n, c.laps[1] - c.laps[0]);
     Record("topSpeedMPS_" + n, c.topSpeed);

@@ -33,7 +33,8 @@ TEST_F(ControllerTest, SteeringFollowsItsInputByAFifthPerStepAndCentresBelowATen
   controller.horizontal = 1;
   Step();
   EXPECT_NEAR(controller.turn(), 0.2f, 1e-6f) << "the first 0.02 s step moves turn 20 % of the way to 1";
-  EXPECT_EQ(journal.Take(), Kinds{VehiclesInputType::RightSteering}) << "0.2 already steers, announced as RightSteering";
+  EXPECT_EQ(journal.Take(), Kinds{VehiclesInputType::RightSteering})
+      << "0.2 already steers, announced as RightSteering";
   EXPECT_NEAR(rig.steering->rotation, 0.02f * 0.2f * 60, 1e-5f) << "the steering turns at turn × its rate";
 
   Step(4);
@@ -89,7 +90,8 @@ TEST(DriveCommandTest, BrakesWinOverTheBoostWhichWinsOverThrottle) {
   };
   for (const Case& c : cases) {
     PlayerInputAtRest rest;
-    VehicleRig rig({}, [](VehicleRig& r) { r.controller->isMain = false; }, Driver::Controller);
+    VehicleRig rig(
+        {}, [](VehicleRig& r) { r.controller->isMain = false; }, Driver::Controller);
     InputJournal journal(*rig.controller);
     rig.bike->velocityMPS = 5;
     rig.controller->vertical = c.vertical;
@@ -110,7 +112,7 @@ TEST(SteeringAuthorityTest, FallsLinearlyFromFullAtRestToTurnKAtTopSpeed) {
     float horizontal;
     float target;
   } cases[] = {
-      {0, 1, 1},  {5, 1, 0.65f}, {10, 1, 0.3f}, {15, 1, 0.3f}, {-10, 1, 0.3f}, {10, -1, -0.3f},
+      {0, 1, 1}, {5, 1, 0.65f}, {10, 1, 0.3f}, {15, 1, 0.3f}, {-10, 1, 0.3f}, {10, -1, -0.3f},
   };
   for (const Case& c : cases) {
     VehicleRig rig(
@@ -257,7 +259,8 @@ TEST(ControllerCreationTest, WithoutAVehicleItSwitchesItselfOffAndItsBrakeListen
   const size_t startListeners = game::VehicleInput::StartBreak.Count();
   const size_t endListeners = game::VehicleInput::EndBreak.Count();
   {
-    VehicleRig rig({}, [](VehicleRig& r) { r.controller->vehicle = nullptr; }, Driver::Controller);
+    VehicleRig rig(
+        {}, [](VehicleRig& r) { r.controller->vehicle = nullptr; }, Driver::Controller);
     EXPECT_FALSE(rig.controller->IsEnabled()) << "a controller without a vehicle is off after creation";
     EXPECT_EQ(game::VehicleInput::StartBreak.Count(), startListeners + 1) << "but it listens to the brake buttons";
     EXPECT_EQ(game::VehicleInput::EndBreak.Count(), endListeners + 1);
@@ -272,8 +275,8 @@ TEST(LevelNumberTest, TakesEveryDigitOfTheNameInOrder) {
   struct Case {
     const char* name;
     int number;
-  } cases[] = {{"Level4", 4}, {"Level 3 - Part 2", 32}, {"Chasers", 0}, {"12", 12}, {"L0e0v7", 7},
-               {"99999999999999", 2147483647}};
+  } cases[] = {{"Level4", 4}, {"Level 3 - Part 2", 32},      {"Chasers", 0}, {"12", 12},
+               {"L0e0v7", 7}, {"99999999999999", 2147483647}};
   for (const Case& c : cases) {
     EXPECT_EQ(game::VehicleUserController::LevelNumberFromName(c.name), c.number) << '"' << c.name << '"';
   }

@@ -38,7 +38,8 @@ struct ButtonPanel {
     rt::GameObject* canvas = rig.engine.CreateObject("RidingControls");
     canvas->AddComponent<rt::Canvas>();
     for (VehiclesInputType kind : kinds) {
-      rt::GameObject* b = rig.engine.CreateObject("Button" + std::to_string(static_cast<int>(kind)), &canvas->transform());
+      rt::GameObject* b =
+          rig.engine.CreateObject("Button" + std::to_string(static_cast<int>(kind)), &canvas->transform());
       b->AddComponent<rt::RectTransform>()->Place(Centre(kind), {150, 150}, {0, 0});
       VehicleInput* vi = b->AddComponent<VehicleInput>();
       vi->inputType = kind;
@@ -75,9 +76,15 @@ TEST(PlayerInputTest, EachOnScreenButtonGivesItsInputAndTheControllerAnnouncesIt
       {VehiclesInputType::BackGas, {-1, 0, 0, 0, 0}, {}, VehiclesInputType::BackGas, "reverse"},
       {VehiclesInputType::FrontBrake, {0, 1, 0, 0, 0}, true, VehiclesInputType::FrontBrake, "front brake"},
       {VehiclesInputType::BackBrake, {0, 0, 1, 0, 0}, false, VehiclesInputType::BackBrake, "rear brake"},
-      {VehiclesInputType::LeftSteering, {0, 0, 0, -1, 0}, {}, VehiclesInputType::RightSteering,
+      {VehiclesInputType::LeftSteering,
+       {0, 0, 0, -1, 0},
+       {},
+       VehiclesInputType::RightSteering,
        "the left button steers the mirrored way"},
-      {VehiclesInputType::RightSteering, {0, 0, 0, 1, 0}, {}, VehiclesInputType::LeftSteering,
+      {VehiclesInputType::RightSteering,
+       {0, 0, 0, 1, 0},
+       {},
+       VehiclesInputType::LeftSteering,
        "the right button steers the mirrored way"},
       {VehiclesInputType::ForceAccelerate, {0, 0, 0, 0, 1}, {}, VehiclesInputType::ForceAccelerate, "boost"},
   };

@@ -131,7 +131,7 @@ TEST_F(QuadBikeScenarioTest, FullSteeringTurnsTheHeadingToTheRight) {
       3,
       [](game::Vehicle& v) {
         v.RotateSteering(-1);  // negative angles steer the bundled bike to the right
-        v.Accelerate(0);  // hold the speed
+        v.Accelerate(0);       // hold the speed
       },
       [&] {
         turned += rt::DeltaAngle(last, Heading());

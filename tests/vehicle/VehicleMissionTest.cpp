@@ -29,7 +29,8 @@ class FakeDriverPhysics : public rt::Behaviour, public game::DriverPhysicsHooks 
  public:
   std::vector<std::string> calls;
   void SetActive(bool value, bool isDead) override {
-    calls.push_back(std::string("SetActive value=") + (value ? "true" : "false") + " isDead=" + (isDead ? "true" : "false"));
+    calls.push_back(std::string("SetActive value=") + (value ? "true" : "false") +
+                    " isDead=" + (isDead ? "true" : "false"));
   }
 };
 RT_REGISTER(FakeDriverPhysics) {}
@@ -67,7 +68,8 @@ class VehicleMissionTest : public testing::Test {
 
   Bike Place(int level, const std::string& name, const std::string& tag, rt::Vec3 at) {
     Bike b;
-    b.object = rt::Instantiate(quad, at, rt::Identity(), &scene.levels[static_cast<size_t>(level - 1)].root->transform());
+    b.object =
+        rt::Instantiate(quad, at, rt::Identity(), &scene.levels[static_cast<size_t>(level - 1)].root->transform());
     b.object->name = name;
     b.object->tag = tag;
     b.body = b.object->GetComponent<game::QuadBike>();

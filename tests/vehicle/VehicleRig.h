@@ -99,8 +99,10 @@ class VehicleRig {
     rootBody->isKinematic = true;
     rootBody->useGravity = false;
     bike = root->AddComponent<TestBike>();
-    if (driver == Driver::Passive) controller = root->AddComponent<PassiveController>();
-    else controller = root->AddComponent<game::VehicleUserController>();
+    if (driver == Driver::Passive)
+      controller = root->AddComponent<PassiveController>();
+    else
+      controller = root->AddComponent<game::VehicleUserController>();
     controller->vehicle = bike;
     bike->body = rootBody;
     bike->parameters = {10, 2, 4, 100};
