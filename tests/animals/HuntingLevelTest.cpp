@@ -15,6 +15,8 @@
 #include "platform/shooter/Projectile.h"
 #include "platform/terrain/Terrain.h"
 
+#include "support/BundledGame.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -27,22 +29,14 @@ using rt::Vec3;
 
 constexpr float kFrame = 1.0f / 30;
 
-struct Hunt {
-  std::unique_ptr<rt::PreferenceStore> store = rt::PreferenceStore::OpenInMemory();
-  rt::ScopedPlayerPrefs prefs{*store};
-  rt::Engine engine;
-  rt::LogCapture log;
+// The bundled gameplay scene on one level, at the animals' frame time.
+struct Hunt : testsupport::BundledGame {
   game::GameManager* manager = nullptr;
-
   explicit Hunt(int levelNumber) {
-    game::MainMenuManager::LevelNumber = levelNumber;
-    rt::InstallStandardSystems(engine);
-    auto result = engine.Get<rt::SceneManager>().LoadScene("GamePlay");
-    EXPECT_TRUE(result.Ok()) << result.Error();
-    manager = game::GameManager::Instance.Get();
-    game::MainMenuManager::LevelNumber = 1;
+    frame = kFrame;
+    manager = PlayLevel(levelNumber);
   }
-  void Seconds(float s) { engine.RunFrames(static_cast<int>(std::lround(s / kFrame)), kFrame); }
+  void Seconds(float s) { RunFor(s); }
   std::vector<CustomAI*> Herd() const { return engine.FindObjectsOfType<CustomAI>(); }
 };
 

@@ -1,36 +1,15 @@
 // The bundled gameplay scene: each of its levels runs to the outcome its goals give.
 
-#include "menu/MainMenuManager.h"
-#include "missions/GameManager.h"
-#include "platform/core/Log.h"
-#include "platform/prefs/PlayerPrefs.h"
-#include "platform/prefs/PreferenceStore.h"
-#include "platform/scene/SceneManager.h"
-#include "platform/setup/StandardSystems.h"
+#include "support/BundledGame.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-struct GamePlayRun {
-  std::unique_ptr<rt::PreferenceStore> store = rt::PreferenceStore::OpenInMemory();
-  rt::ScopedPlayerPrefs prefs{*store};
-  rt::Engine engine;
-  rt::LogCapture log;
+// The bundled gameplay scene on one level.
+struct GamePlayRun : testsupport::BundledGame {
   game::GameManager* manager = nullptr;
-
-  explicit GamePlayRun(int levelNumber) {
-    game::MainMenuManager::LevelNumber = levelNumber;
-    rt::InstallStandardSystems(engine);
-    auto result = engine.Get<rt::SceneManager>().LoadScene("GamePlay");
-    EXPECT_TRUE(result.Ok()) << (result.errors.empty() ? "" : result.errors.front().Line());
-    manager = game::GameManager::Instance.Get();
-    game::MainMenuManager::LevelNumber = 1;
-  }
-  // Runs 0.02 s frames until the mission's end screen shows or `seconds` pass.
-  void RunFor(float seconds) {
-    for (int i = 0; i < static_cast<int>(seconds / 0.02f); ++i) engine.Frame(0.02f);
-  }
+  explicit GamePlayRun(int levelNumber) { manager = PlayLevel(levelNumber); }
 };
 
 TEST(GamePlaySceneTest, TimeLevelFailsWhenTheMinuteRunsOut) {

@@ -6,6 +6,7 @@
 #include "platform/scene/SceneManager.h"
 #include "platform/setup/StandardSystems.h"
 #include "platform/ui/Button.h"
+#include "support/BundledGame.h"
 #include "support/MissionScene.h"
 
 #include <gtest/gtest.h>
@@ -95,30 +96,10 @@ TEST(ScreensTest, LoadingScreenShowsProgressAndFillsUpPastNinetyPercent) {
   }
 }
 
-// The bundled scenes, loaded for real through the scene manager.
-struct BundledRun {
-  std::unique_ptr<rt::PreferenceStore> store = rt::PreferenceStore::OpenInMemory();
-  rt::ScopedPlayerPrefs prefs{*store};
-  rt::Engine engine;
-  rt::LogCapture log;
-
-  explicit BundledRun(int levelNumber) {
-    game::MainMenuManager::LevelNumber = levelNumber;
-    rt::InstallStandardSystems(engine);
-    EXPECT_TRUE(engine.Get<rt::SceneManager>().LoadScene("GamePlay").Ok());
-  }
-  ~BundledRun() { game::MainMenuManager::LevelNumber = 1; }
+// The bundled gameplay scene, loaded for real through the scene manager.
+struct BundledRun : testsupport::BundledGame {
+  explicit BundledRun(int levelNumber) { EXPECT_NE(PlayLevel(levelNumber), nullptr); }
   game::GameManager& Manager() { return *game::GameManager::Instance.Get(); }
-  // Runs 0.02 s frames until the active scene is `name`, at most `seconds`; returns the frames run.
-  int RunUntilScene(const std::string& name, float seconds, const std::function<void()>& beforeFrame = {}) {
-    int frames = 0;
-    while (engine.ActiveScene().name != name && frames < seconds / 0.02f) {
-      if (beforeFrame) beforeFrame();
-      engine.Frame(0.02f);
-      ++frames;
-    }
-    return frames;
-  }
   void Click(const std::string& path) {
     rt::GameObject* o = engine.Find(path);
     ASSERT_NE(o, nullptr) << path;
