@@ -1,5 +1,7 @@
 #include "menu/MainMenuManager.h"
 
+#include "menu/LoadingProgress.h"
+
 #include "menu/ButtonScript.h"
 #include "menu/StoredKeys.h"
 #include "menu/WeaponHandler.h"
@@ -268,16 +270,7 @@ void MainMenuManager::PrivacyPolicyFunc() { rt::Application::OpenUrl(PrivacyPoli
 void MainMenuManager::QuitApp() { rt::Application::Quit(); }
 
 void MainMenuManager::ShowLoadingProgress(float p) {
-  float fill = p;
-  char text[32];
-  std::snprintf(text, sizeof text, "%ld %%", std::lround(100.0 * static_cast<double>(p)));
-  if (p > 0.89f) {
-    fill = 1;
-    std::snprintf(text, sizeof text, "%02d %%", 100);
-  }
-  if (rt::Text* label = LoadingText.Get()) label->text = text;
-  if (rt::Image* bar = loadingBar.Get()) bar->fillAmount = fill;
-  if (rt::Image* circle = LoadingCicle.Get()) circle->fillAmount = fill;
+  ShowLoadProgress(p, LoadingText.Get(), loadingBar.Get(), LoadingCicle.Get());
 }
 
 rt::Sequence MainMenuManager::LoadYourAsyncScene() {

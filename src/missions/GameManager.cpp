@@ -1,6 +1,7 @@
 #include "missions/GameManager.h"
 
 #include "menu/AdsManager.h"
+#include "menu/LoadingProgress.h"
 #include "menu/MainMenuManager.h"
 #include "menu/StoredKeys.h"
 #include "missions/FadeBlack.h"
@@ -403,16 +404,7 @@ rt::Sequence GameManager::LoadYourAsyncScene() {
 }
 
 void GameManager::ShowLoadingProgress(float p) {
-  float fill = p;
-  char text[32];
-  std::snprintf(text, sizeof text, "%.0f %%", std::round(100 * p));
-  if (p > 0.89f) {
-    fill = 1;
-    std::snprintf(text, sizeof text, "100 %%");
-  }
-  if (LoadingText) LoadingText->text = text;
-  if (loadingBar) loadingBar->fillAmount = fill;
-  if (LoadingCicle) LoadingCicle->fillAmount = fill;
+  ShowLoadProgress(p, LoadingText.Get(), loadingBar.Get(), LoadingCicle.Get());
 }
 
 // ---------------------------------------------------------------------------------------
