@@ -19,11 +19,11 @@ bool DamageAnimal(const rt::WeaponHit& hit) {
   return true;
 }
 
-[[maybe_unused]] const bool kRegistered = [] {
-  rt::HitRouting::Register("animals", &DamageAnimal);
-  return true;
-}();
-
 }  // namespace
+
+void RouteHitsToAnimals() {
+  rt::HitRouting& routing = rt::HitRouting::Current();
+  if (!routing.IsRegistered("animals")) routing.Register("animals", &DamageAnimal);
+}
 
 }  // namespace game

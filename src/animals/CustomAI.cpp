@@ -1,5 +1,7 @@
 #include "animals/CustomAI.h"
 
+#include "session/LevelNames.h"
+
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/input/Input.h"
@@ -60,16 +62,6 @@ RT_REGISTER(CustomAI) {
   RT_OP(ChangeAnimatorStates);
 }
 
-int CustomAI::LevelNumberFromName(std::string_view name) {
-  std::string digits;
-  for (char c : name) {
-    if (c >= '0' && c <= '9') digits.push_back(c);
-  }
-  int value = 0;
-  auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  return error == std::errc() && end == digits.data() + digits.size() ? value : 0;
-}
-
 void CustomAI::ConfigurationError(const std::string& what) {
   // Said once per animal: a herd with a missing reference would otherwise fill the log.
   if (reportedError_) return;
@@ -87,6 +79,7 @@ void CustomAI::Awake() {
   transform().SetEulerAngles({0, heading, 0});
   checkOnce = true;
   checkAgainOnce = true;
+  RouteHitsToAnimals();
 }
 
 void CustomAI::Start() {
@@ -99,10 +92,9 @@ void CustomAI::Start() {
     ConfigurationError("no terrain to place target markers on");
   }
 
-  rt::Transform* parent = transform().Parent();
-  LevelNumber = parent ? LevelNumberFromName(parent->gameObject().name) : 0;
-  GameManager* manager = GameManager::Instance.Get();
-  if (manager && parent && LevelNumber == manager->CurrentLevel + 1) transform().SetParent(nullptr, true);
+  LevelNumber = LevelNumberOfParent(transform());
+  GameManager* manager = GameManager::Instance().Get();
+  if (manager) LeaveLevelContainer(transform(), LevelNumber, manager->CurrentLevel);
 
   StartSequence("ChangeAnimatorStates");
   if (rt::NavMeshAgent* agent = Agent.Get()) {
@@ -142,12 +134,7 @@ void CustomAI::Update() {
       checkOnce = false;
     }
     // Drop markers that are gone, and repeats (the first of each stays), keeping the order.
-    std::erase_if(TargetsForAI, [](const rt::Ref<rt::Transform>& t) { return !t; });
-    for (size_t k = 1; k < TargetsForAI.size();) {
-      const auto first = std::find(TargetsForAI.begin(), TargetsForAI.begin() + static_cast<ptrdiff_t>(k), TargetsForAI[k]);
-      if (first != TargetsForAI.begin() + static_cast<ptrdiff_t>(k)) TargetsForAI.erase(TargetsForAI.begin() + static_cast<ptrdiff_t>(k));
-      else ++k;
-    }
+    KeepFirstOfEach(TargetsForAI);
     if (static_cast<int>(TargetsForAI.size()) < numberOfObjects) {
       numberOfPlacedObjects = static_cast<int>(TargetsForAI.size());
       PlaceObject();
@@ -333,7 +320,7 @@ void CustomAI::Dead() {
   }
   const std::string& tag = gameObject().tag;
   if (tag.find("Enemy") != std::string::npos || tag == "GazzelleToShoot") {
-    if (GameManager* manager = GameManager::Instance.Get()) manager->KilledByPlayer++;
+    if (GameManager* manager = GameManager::Instance().Get()) manager->KilledByPlayer++;
   }
   isFleeing = false;
   isIdle = false;

@@ -122,10 +122,6 @@ class CustomAI : public rt::Behaviour {
   int TerrainPosX() const { return terrainPosX; }
   int TerrainPosZ() const { return terrainPosZ; }
 
-  // The digits of `name` (every other character dropped) as a decimal number; 0 when it has
-  // none or they do not fit an int.
-  static int LevelNumberFromName(std::string_view name);
-
  private:
   rt::Sequence NewHeading();
   rt::Sequence ChangeAnimatorStates();
@@ -138,5 +134,9 @@ class CustomAI : public rt::Behaviour {
 
   bool reportedError_ = false;
 };
+
+// Sends weapon hits on animals' hit zones to their CustomAI (once per engine; the first
+// animal to wake does it).
+void RouteHitsToAnimals();
 
 }  // namespace game

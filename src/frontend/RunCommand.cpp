@@ -8,7 +8,7 @@
 #include "platform/core/Log.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "platform/prefs/PreferenceStore.h"
-#include "menu/MainMenuManager.h"
+#include "session/Session.h"
 #include "platform/app/Application.h"
 #include "platform/input/InputScript.h"
 #include "platform/input/InputSystem.h"
@@ -61,7 +61,6 @@ int Run(const RunOptions& options) {
       return 1;
     }
   }
-  if (options.level > 0) game::MainMenuManager::LevelNumber = options.level;
 
   std::unique_ptr<rt::PreferenceStore> prefs;
   try {
@@ -99,6 +98,8 @@ int Run(const RunOptions& options) {
     rt::InstallStandardSystems(engine);
     for (const auto& [key, value] : settings.All()) rt::Application::CurrentSettings().Set(key, value);
     rt::SceneManager& scenes = engine.Get<rt::SceneManager>();
+    // The level is the run's selection, as if the menu had chosen it.
+    if (options.level > 0) game::Session::Of(engine).LevelNumber = options.level;
 
     // A path loads that file, and later loads by name look beside it; a bare name is looked
     // up in the scenes folder.

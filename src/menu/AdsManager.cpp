@@ -44,8 +44,8 @@ AdsManager::AdsManager() {
 void AdsManager::Start() {
   // A later copy (the menu loaded again) removes itself, but still runs the rest of the
   // set-up: the networks ignore a second start, and the surviving controller keeps its ads.
-  if (!instance) instance = this;
-  else if (instance.Get() != this) rt::Destroy(&gameObject());
+  if (!instance()) instance() = this;
+  else if (instance().Get() != this) rt::Destroy(&gameObject());
 
   rt::Engine::Current().DontDestroyOnLoad(gameObject());
   initAdmob();
@@ -55,7 +55,7 @@ void AdsManager::Start() {
 }
 
 void AdsManager::OnDestroy() {
-  if (instance.Get() == this) instance.Reset();
+  if (instance().Get() == this) instance().Reset();
 }
 
 void AdsManager::initAdmob() {
@@ -89,18 +89,31 @@ void AdsManager::ShowPlexoADS() {
   }
 }
 
-void AdsManager::ShowRewardedPlexoAd(const std::string& zone) {
-  // The result arrives frames later; a controller destroyed meanwhile no longer takes it.
+bool AdsManager::ShowRewardedVideo(const std::string& zone, std::optional<RewardRequest> request) {
+  // Not ready: no fallback, and nothing is asked for.
+  if (!(zone.empty() ? rt::VideoAds::IsReady() : rt::VideoAds::IsReady(zone))) return false;
+  if (request) StoreRequest(*request);
+  // The result arrives frames later; a controller destroyed meanwhile no longer takes it. The
+  // request travels with the video, so whatever was stored in between, this video grants what
+  // it was shown for.
   rt::ShowOptions options;
-  options.resultCallback = [self = rt::Ref<AdsManager>(this)](rt::ShowResult result) {
-    if (AdsManager* ads = self.Get()) ads->AdCallbackhandler(static_cast<int>(result));
+  options.resultCallback = [self = rt::Ref<AdsManager>(this), request](rt::ShowResult result) {
+    AdsManager* ads = self.Get();
+    if (!ads) return;
+    if (request) StoreRequest(*request);
+    ads->AdCallbackhandler(static_cast<int>(result));
   };
-  // Not ready: no fallback, and the shop's pending request stays for a later video.
-  if (zone.empty()) {
-    if (rt::VideoAds::IsReady()) rt::VideoAds::Show(options);
-  } else {
-    if (rt::VideoAds::IsReady(zone)) rt::VideoAds::Show(zone, options);
-  }
+  if (zone.empty()) rt::VideoAds::Show(options);
+  else rt::VideoAds::Show(zone, options);
+  return true;
+}
+
+void AdsManager::StoreRequest(const RewardRequest& request) {
+  const bool upgrade = request.kind == RewardRequest::Kind::Upgrade;
+  PlayerPrefs::SetInt(keys::kCalledGunUnlock, upgrade ? 0 : 1);
+  PlayerPrefs::SetInt(keys::kCalledGunUpgrade, upgrade ? 1 : 0);
+  PlayerPrefs::SetInt(keys::kGunToUpgrade, request.gun);
+  if (upgrade) PlayerPrefs::SetInt(keys::kPid, request.pid);
 }
 
 void AdsManager::showBanner() {
@@ -137,7 +150,7 @@ void AdsManager::AdCallbackhandler(int result) {
   } else {
     return;
   }
-  RewardedCallBack.Raise();
+  RewardedCallBack().Raise();
 }
 
 }  // namespace game

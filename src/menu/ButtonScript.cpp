@@ -23,14 +23,6 @@ std::string DigitsOf(std::string_view text) {
   return digits;
 }
 
-std::optional<int> NumberInName(std::string_view name) {
-  std::string digits = DigitsOf(name);
-  int value = 0;
-  auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
-  return value;
-}
-
 void ButtonScript::OnEnable() {
   rt::Transform* child = transform().Find("Text");
   rt::Text* label = child ? child->gameObject().GetComponent<rt::Text>() : nullptr;

@@ -21,8 +21,6 @@ namespace game {
 
 // The decimal digits of `text`, every other character removed ("level 12 button" -> "12").
 std::string DigitsOf(std::string_view text);
-// The number the digits of `name` form, or none when it has no digits (or too many to fit).
-std::optional<int> NumberInName(std::string_view name);
 
 class ButtonScript : public rt::Behaviour {
   RT_COMPONENT(ButtonScript, rt::Behaviour)

@@ -5,7 +5,7 @@
 #include "menu/ButtonScript.h"
 #include "menu/StoredKeys.h"
 #include "menu/WeaponHandler.h"
-#include "missions/GameManager.h"
+#include "session/LevelNames.h"
 #include "platform/app/Application.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/core/Engine.h"
@@ -24,7 +24,6 @@ namespace game {
 
 using rt::PlayerPrefs;
 
-int MainMenuManager::LevelNumber = 1;
 
 RT_REGISTER(MainMenuManager) {
   t.Order(MainMenuManager::kExecutionOrder);
@@ -105,7 +104,7 @@ MainMenuManager::MainMenuManager() {
 }
 
 void MainMenuManager::Start() {
-  instance = this;
+  instance() = this;
   rt::Time::SetTimeScale(1);
   if (DeleteAllPP) PlayerPrefs::DeleteAll();
   // The gameplay scene may have locked the cursor; the menu is used with a visible pointer.
@@ -124,7 +123,7 @@ void MainMenuManager::Start() {
 }
 
 void MainMenuManager::OnDestroy() {
-  if (instance.Get() == this) instance.Reset();
+  if (instance().Get() == this) instance().Reset();
 }
 
 void MainMenuManager::CollectLevelButtons() {
@@ -148,8 +147,10 @@ void MainMenuManager::ShowSwitches() {
 // level after the one just played. The scroller is inside the (inactive) selection panel, so
 // it starts only after this and opens on the page set here.
 void MainMenuManager::PreselectAfterNext() {
-  if (!GameManager::IsNext) return;
-  int played = GameManager::LevelNumberToActivate;
+  // Both values are written by the mission controller's Next.
+  Session& session = Session::Current();
+  if (!session.IsNext) return;
+  int played = session.LevelNumberToActivate;
   SetObjectActive(MainPanel, false);
   SetObjectActive(LevelSelectionPanel, true);
   SelectLevelOnStart(played + 1);
@@ -158,19 +159,19 @@ void MainMenuManager::PreselectAfterNext() {
   // Four pages of five levels; past them the page stays where it was.
   if (k >= 0 && k < 4 * kLevelsPerPage) PageNo = k / kLevelsPerPage;
   if (rt::PagedScroller* scroller = ScrollSnap.Get()) scroller->currentPage = PageNo;
-  GameManager::IsNext = false;
+  session.IsNext = false;
 }
 
 void MainMenuManager::SelectLevelOnStart(int LevelToSelect) {
-  LevelNumber = LevelToSelect + 1;
+  LevelNumber() = LevelToSelect + 1;
   rt::Log(std::to_string(LevelToSelect));
   char name[32];
-  std::snprintf(name, sizeof name, "Level %02d", LevelNumber);
+  std::snprintf(name, sizeof name, "Level %02d", LevelNumber());
   if (rt::Text* label = LevelNameText.Get()) label->text = name;
 
-  const size_t index = static_cast<size_t>(LevelNumber - 1);
+  const size_t index = static_cast<size_t>(LevelNumber() - 1);
   if (LevelToSelect < 0 || index >= LevelDetails.size()) {
-    rt::LogError("MainMenuManager: level " + std::to_string(LevelNumber) + " has no entry in LevelDetails (" +
+    rt::LogError("MainMenuManager: level " + std::to_string(LevelNumber()) + " has no entry in LevelDetails (" +
                  std::to_string(LevelDetails.size()) + " entries); give every level button a description");
   } else if (rt::Text* label = LevelDetailsText.Get()) {
     label->text = LevelDetails[index];
@@ -181,7 +182,7 @@ void MainMenuManager::SelectLevelOnStart(int LevelToSelect) {
     }
   }
 
-  const bool open = LevelNumber <= PlayerPrefs::GetInt(keys::kLevelsUnlocked);
+  const bool open = LevelNumber() <= PlayerPrefs::GetInt(keys::kLevelsUnlocked);
   if (rt::Button* start = LevelStartButton.Get()) start->interactable = open;
 
   rt::Transform* selected = LevelToSelect >= 0 && index < LevelButtons.size() ? LevelButtons[index].Get() : nullptr;
@@ -191,7 +192,7 @@ void MainMenuManager::SelectLevelOnStart(int LevelToSelect) {
       image->sprite = open ? UnlockSelector : LockSelector;
     }
   } else {
-    rt::LogError("MainMenuManager: level " + std::to_string(LevelNumber) + " has no level button (" +
+    rt::LogError("MainMenuManager: level " + std::to_string(LevelNumber()) + " has no level button (" +
                  std::to_string(LevelButtons.size()) + " buttons under Content)");
   }
   // The lock marker is only ever visible on the selected button.
@@ -210,11 +211,11 @@ void MainMenuManager::LevelButtonClickFunc() {
   rt::GameObject* pressed = PressedButton();
   RunButtonScriptOf(pressed);
   // The button's name carries its level number; a name without one selects nothing.
-  std::optional<int> number = pressed ? NumberInName(pressed->name) : std::nullopt;
+  std::optional<int> number = pressed ? LevelNumberFromName(pressed->name) : std::nullopt;
   if (!number) return;
-  LevelNumber = *number;
+  LevelNumber() = *number;
   LevelDetailsClicked();
-  SelectLevelOnStart(LevelNumber - 1);
+  SelectLevelOnStart(LevelNumber() - 1);
 }
 
 void MainMenuManager::LevelDetailsClicked() {
@@ -229,8 +230,8 @@ void MainMenuManager::ShowMessage(const std::string& Message) {
 
 void MainMenuManager::WeaponStart() {
   // Both slots start on the default gun, so this asks for a primary and a secondary choice.
-  const int defaultGun = WeaponHandler::DefaultGun;
-  if (defaultGun == WeaponHandler::PrimaryGun || defaultGun == WeaponHandler::SecondaryGun) {
+  const int defaultGun = WeaponHandler::DefaultGun();
+  if (defaultGun == WeaponHandler::PrimaryGun() || defaultGun == WeaponHandler::SecondaryGun()) {
     ShowMessage(std::string(kChooseGunsMessage));
     return;
   }

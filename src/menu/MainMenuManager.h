@@ -10,7 +10,7 @@
 // sequence that takes the game to "GamePlay" once the weapon shop has two guns chosen.
 //
 // Ownership: the scene owns the controller and every widget it refers to. The controller
-// writes the process-wide LevelNumber (read by the mission controller when the gameplay
+// writes the run's LevelNumber (read by the mission controller when the gameplay
 // scene is created) and clears GameManager::IsNext once it has acted on it; it is the only
 // writer of "SoundsOn" and "MusicOn" and stores the "LevelsUnlocked" default. Every menu load
 // makes a new controller, which replaces `instance` and builds LevelButtons afresh.
@@ -30,6 +30,7 @@
 #include "platform/ui/PagedScroller.h"
 #include "platform/ui/Sprite.h"
 #include "platform/ui/Text.h"
+#include "session/Session.h"
 
 #include <string>
 #include <string_view>
@@ -60,11 +61,11 @@ class MainMenuManager : public rt::Behaviour {
 
   // The controller of the menu scene currently loaded; missing before its set-up and once
   // its scene is gone.
-  static inline rt::Ref<MainMenuManager> instance;
+  static rt::Ref<MainMenuManager>& instance() { return Session::Current().mainMenuManager; }
   bool DeleteAllPP = false;  // development switch: wipe every stored preference at set-up
-  // Selected level number, 1-based; survives scene loads. It starts at 1, not 0, so that a
+  // Selected level number, 1-based, kept in the run's session. It starts at 1, not 0, so that a
   // run that opens the gameplay scene directly (tests, `wildrun run GamePlay`) plays level 1.
-  static int LevelNumber;
+  static int& LevelNumber() { return Session::Current().LevelNumber; }
   std::vector<std::string> LevelDetails;  // description of each level, by level number - 1
   rt::Ref<rt::Text> LevelNameText;        // "Level 07"
   rt::Ref<rt::Text> LevelDetailsText;     // carries a Typewriter on its object

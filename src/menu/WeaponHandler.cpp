@@ -68,7 +68,7 @@ constexpr const char* kPanelPictureName = "Gun";
 rt::LoadoutSource ShopLoadout() {
   rt::LoadoutSource source;
   source.chosenWeapons = [] {
-    return std::array<int, 3>{WeaponHandler::DefaultGun, WeaponHandler::PrimaryGun, WeaponHandler::SecondaryGun};
+    return std::array<int, 3>{WeaponHandler::DefaultGun(), WeaponHandler::PrimaryGun(), WeaponHandler::SecondaryGun()};
   };
   source.damageLevel = [](int position) { return PlayerPrefs::GetFloat(keys::GunDamageKey(position)); };
   return source;
@@ -91,7 +91,7 @@ bool FullyUpgraded(int gun) {
 }
 }  // namespace
 
-bool WeaponHandler::InUse(int gun) { return gun == DefaultGun || gun == PrimaryGun || gun == SecondaryGun; }
+bool WeaponHandler::InUse(int gun) { return gun == DefaultGun() || gun == PrimaryGun() || gun == SecondaryGun(); }
 
 void WeaponHandler::Awake() {
   const size_t guns = GunSprites.size();
@@ -121,26 +121,26 @@ void WeaponHandler::Awake() {
 }
 
 void WeaponHandler::OnEnable() {
-  AdsManager::RewardedCallBack.Subscribe(this, &WeaponHandler::WatchVideoGunToggle);
-  AdsManager::RewardedCallBack.Subscribe(this, &WeaponHandler::GunUpgradeStart);
+  AdsManager::RewardedCallBack().Subscribe(this, &WeaponHandler::WatchVideoGunToggle);
+  AdsManager::RewardedCallBack().Subscribe(this, &WeaponHandler::GunUpgradeStart);
   SlotSelection(kPrimarySlot);
   ToggleGunSelectionButtons();
-  SetSlotTitle(kDefaultSlot, DefaultGun);
+  SetSlotTitle(kDefaultSlot, DefaultGun());
 }
 
 void WeaponHandler::OnDisable() {
-  AdsManager::RewardedCallBack.Unsubscribe(this, &WeaponHandler::WatchVideoGunToggle);
-  AdsManager::RewardedCallBack.Unsubscribe(this, &WeaponHandler::GunUpgradeStart);
+  AdsManager::RewardedCallBack().Unsubscribe(this, &WeaponHandler::WatchVideoGunToggle);
+  AdsManager::RewardedCallBack().Unsubscribe(this, &WeaponHandler::GunUpgradeStart);
 }
 
 void WeaponHandler::Start() {
   // Each menu load starts with both slots holding the default gun, so the start check asks
   // for a fresh choice.
-  SecondaryGun = DefaultGun;
-  PrimaryGun = DefaultGun;
+  SecondaryGun() = DefaultGun();
+  PrimaryGun() = DefaultGun();
   SlotSelection(kPrimarySlot);
   ToggleGunSelectionButtons();
-  SetSlotTitle(kDefaultSlot, DefaultGun);
+  SetSlotTitle(kDefaultSlot, DefaultGun());
   // Stored every time, whatever was there: the first guns can never be locked.
   for (int gun = 0; gun < kAlwaysUnlockedGuns; ++gun) PlayerPrefs::SetInt(keys::GunUnlockedKey(gun), 1);
   DefaultSlotOccupied = true;
@@ -185,9 +185,9 @@ void WeaponHandler::WeaponButtonClick(int gid) {
 void WeaponHandler::GunUpgrade(int GunIndex) {
   int gun = -1;
   switch (GunIndex) {
-    case kPrimarySlot: gun = PrimaryGun; break;
-    case kSecondarySlot: gun = SecondaryGun; break;
-    case kDefaultSlot: gun = DefaultGun; break;
+    case kPrimarySlot: gun = PrimaryGun(); break;
+    case kSecondarySlot: gun = SecondaryGun(); break;
+    case kDefaultSlot: gun = DefaultGun(); break;
     default: break;
   }
   if (gun >= 0) {
@@ -225,26 +225,26 @@ void WeaponHandler::WatchVideoGunToggle() {
 }
 
 void WeaponHandler::WatchVideoToUnlock() {
-  if (AdsManager* ads = AdsManager::instance.Get()) ads->ShowRewardedPlexoAd(std::string(kRewardedPlacement));
+  // The request goes with the video: with no video ready nothing is asked for.
+  RewardRequest request{RewardRequest::Kind::Unlock, GunToUpgrade, 0};
+  if (AdsManager* ads = AdsManager::instance().Get()) ads->ShowRewardedVideo(std::string(kRewardedPlacement), request);
   else rt::LogError("WeaponHandler: no AdsManager to show the unlock video; the main menu scene needs one");
-  // Left for the video's result: a later finished video grants it even if this one fails.
-  PlayerPrefs::SetInt(keys::kCalledGunUnlock, 1);
-  PlayerPrefs::SetInt(keys::kGunToUpgrade, GunToUpgrade);
 }
 
 void WeaponHandler::UpgradeGun(int pid) {
-  PlayerPrefs::SetInt(keys::kCalledGunUpgrade, 1);
-  if (keys::GunValueKey(pid, GunToUpgrade)) {
-    PlayerPrefs::SetInt(keys::kPid, pid);
-    PlayerPrefs::SetInt(keys::kGunToUpgrade, GunToUpgrade);
+  // A value the gun does not have is never asked for.
+  if (!keys::GunValueKey(pid, GunToUpgrade)) {
+    rt::LogError("WeaponHandler: no upgradable value " + std::to_string(pid) + " (0 damage, 1 capacity, 2 stability)");
+    return;
   }
-  if (AdsManager* ads = AdsManager::instance.Get()) ads->ShowRewardedPlexoAd(std::string(kRewardedPlacement));
+  RewardRequest request{RewardRequest::Kind::Upgrade, GunToUpgrade, pid};
+  if (AdsManager* ads = AdsManager::instance().Get()) ads->ShowRewardedVideo(std::string(kRewardedPlacement), request);
   else rt::LogError("WeaponHandler: no AdsManager to show the upgrade video; the main menu scene needs one");
 }
 
 void WeaponHandler::SelectUnlockedGun() {
   if (PlayerPrefs::GetInt(keys::GunUnlockedKey(GunToUpgrade)) != 1) {
-    if (MainMenuManager* menu = MainMenuManager::instance.Get()) {
+    if (MainMenuManager* menu = MainMenuManager::instance().Get()) {
       menu->ShowMessage(std::string(kLockedGunMessage) + NameOf(GunToUpgrade));
     } else {
       rt::LogError("WeaponHandler: no MainMenuManager to show the locked-gun message");
@@ -262,12 +262,12 @@ void WeaponHandler::SelectUnlockedGun() {
 }
 
 void WeaponHandler::CheckGunSLots() {
-  for (int gun : {DefaultGun, PrimaryGun, SecondaryGun}) {
+  for (int gun : {DefaultGun(), PrimaryGun(), SecondaryGun()}) {
     if (FullyUpgraded(gun)) PlayerPrefs::SetInt(keys::GunFullyUpgradedKey(gun), 1);
   }
   const std::array<std::pair<bool, int>, kSlotCount> slots = {
-      std::pair{DefaultSlotOccupied, DefaultGun}, std::pair{PrimarySlotOccupied, PrimaryGun},
-      std::pair{SecondarySlotOccupied, SecondaryGun}};
+      std::pair{DefaultSlotOccupied, DefaultGun()}, std::pair{PrimarySlotOccupied, PrimaryGun()},
+      std::pair{SecondarySlotOccupied, SecondaryGun()}};
   for (int slot = 0; slot < kSlotCount; ++slot) {
     const auto [occupied, gun] = slots[static_cast<size_t>(slot)];
     const bool upgradable = occupied && PlayerPrefs::GetInt(keys::GunFullyUpgradedKey(gun)) != 1;
@@ -278,12 +278,12 @@ void WeaponHandler::CheckGunSLots() {
 void WeaponHandler::FillSelectedSlot(int gun, const rt::Asset<rt::Sprite>& picture) {
   if (SelectedSlot == kSecondarySlot) {
     if (rt::Image* image = Slot2Image.Get()) image->sprite = picture;
-    SecondaryGun = gun;
+    SecondaryGun() = gun;
     SetSlotTitle(kSecondarySlot, gun);
     SecondarySlotOccupied = true;
   } else if (SelectedSlot == kPrimarySlot) {
     if (rt::Image* image = Slot1Image.Get()) image->sprite = picture;
-    PrimaryGun = gun;
+    PrimaryGun() = gun;
     SetSlotTitle(kPrimarySlot, gun);
     PrimarySlotOccupied = true;
   }

@@ -11,7 +11,7 @@
 // listens while its screen is active and refreshes the panel.
 //
 // Ownership: the scene owns the shop and every widget it refers to. The chosen guns are the
-// process-wide DefaultGun / PrimaryGun / SecondaryGun, which MainMenuManager::WeaponStart
+// run's DefaultGun / PrimaryGun / SecondaryGun, which MainMenuManager::WeaponStart
 // checks and the player's weapon inventory in the gameplay scene carries (the game installs
 // that hook here, see WeaponHandler.cpp). Unlock and upgrade state lives in the preference
 // store under the per-gun keys of StoredKeys.h; the shop is their only writer besides the
@@ -34,6 +34,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Sprite.h"
 #include "platform/ui/Text.h"
+#include "session/Session.h"
 
 #include <string>
 #include <string_view>
@@ -61,9 +62,10 @@ class WeaponHandler : public rt::Behaviour {
   std::vector<rt::Ref<rt::Transform>> GunSlots;    // the three slot objects, by slot number
   std::vector<rt::Ref<rt::Transform>> GunSelection;  // the gun buttons, by gun number
   std::vector<std::string> GunNames;               // gun names, by gun number
-  static inline int DefaultGun = 0;    // gun of the default slot; never written
-  static inline int PrimaryGun = 0;    // gun in the primary slot; survives scene loads
-  static inline int SecondaryGun = 0;  // gun in the secondary slot; survives scene loads
+  // Guns of the three slots, kept in the run's session so that they survive scene loads.
+  static int& DefaultGun() { return Session::Current().DefaultGun; }  // never written
+  static int& PrimaryGun() { return Session::Current().PrimaryGun; }
+  static int& SecondaryGun() { return Session::Current().SecondaryGun; }
   rt::Ref<rt::Transform> GunUpgradPanel;      // the upgrade panel (child "Gun": its picture)
   rt::Ref<rt::Transform> GunSelectionPanel;   // the panel with the slots and the gun buttons
   rt::Ref<rt::GameObject> WatchVideoGunButton;  // upgrade panel: plays a video to unlock the gun

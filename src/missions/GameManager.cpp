@@ -5,6 +5,7 @@
 #include "menu/MainMenuManager.h"
 #include "menu/StoredKeys.h"
 #include "missions/FadeBlack.h"
+#include "session/LevelNames.h"
 #include "platform/app/Application.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/core/Log.h"
@@ -22,9 +23,6 @@
 
 namespace game {
 
-rt::Ref<GameManager> GameManager::Instance;
-int GameManager::LevelNumberToActivate = 0;
-bool GameManager::IsNext = false;
 
 RT_REGISTER(GameManager) {
   t.Order(GameManager::kExecutionOrder);
@@ -97,13 +95,17 @@ void GameManager::Awake() {
   // Global audio follows the stored sound switch: paused unless it is exactly 1.
   rt::AudioListener::SetPause(rt::PlayerPrefs::GetInt(keys::kSoundsOn) != 1);
 
-  int levelNumber = TestMode ? TestLevelNumber : MainMenuManager::LevelNumber;
+  int levelNumber = TestMode ? TestLevelNumber : MainMenuManager::LevelNumber();
   CurrentLevel = levelNumber - 1;
   if (CurrentLevel < 0 || CurrentLevel >= static_cast<int>(level.size()) ||
       CurrentLevel >= static_cast<int>(LevelObjects.size())) {
-    // The menu offers only levels that exist; refuse to index past the records.
+    // The menu offers only levels that exist; refuse to index past the records, and leave no
+    // level's objects running without a mission to drive them.
     rt::LogError("GameManager: level " + std::to_string(levelNumber) + " does not exist (the scene has " +
-                 std::to_string(level.size()) + " level records); the controller is disabled");
+                 std::to_string(level.size()) + " level records); every level's objects are removed and the controller is disabled");
+    for (auto& root : LevelObjects) {
+      if (root) rt::Destroy(root.Get());
+    }
     SetEnabled(false);
     return;
   }
@@ -122,20 +124,20 @@ void GameManager::Awake() {
   isEnemiesCountLevel = false;
   check = checkOnce = checkTwice = check3 = true;
   EGCount = 0;
-  Instance = this;
+  Instance() = this;
   Proceed = false;
   DisplayMessage();
 }
 
 void GameManager::OnEnable() {
   // Shots and hits of the shooter framework are noises on the event bus.
-  rt::ShooterEvents::ProjectileFired.Subscribe(this, &GameManager::PostEvent);
-  rt::ShooterEvents::HitEffectShown.Subscribe(this, &GameManager::PostEvent);
+  rt::ShooterEvents::Current().ProjectileFired.Subscribe(this, &GameManager::PostEvent);
+  rt::ShooterEvents::Current().HitEffectShown.Subscribe(this, &GameManager::PostEvent);
 }
 
 void GameManager::OnDisable() {
-  rt::ShooterEvents::ProjectileFired.Unsubscribe(this, &GameManager::PostEvent);
-  rt::ShooterEvents::HitEffectShown.Unsubscribe(this, &GameManager::PostEvent);
+  rt::ShooterEvents::Current().ProjectileFired.Unsubscribe(this, &GameManager::PostEvent);
+  rt::ShooterEvents::Current().HitEffectShown.Unsubscribe(this, &GameManager::PostEvent);
 }
 
 void GameManager::Start() {
@@ -196,7 +198,9 @@ void GameManager::Update() {
   }
 
   LevelDetails& record = Level();
-  if (KilledByPlayer == NumbersToActivate && check && isEnemiesCountLevel) {
+  // Reaching or passing the first wave's size releases the next wave, once: two kills in one
+  // frame, or a kill from outside the wave, must not skip past it.
+  if (KilledByPlayer >= NumbersToActivate && check && isEnemiesCountLevel) {
     record.EnemiesGroup = true;
     check = false;
   }
@@ -237,21 +241,7 @@ void GameManager::EnableLevelsEnemies() {
   if (Level().IsLevel1) Level().EnableEnemies();
 }
 
-void GameManager::CleanListeners() {
-  // Keep, in order, the first occurrence of every listener that still exists.
-  std::erase_if(listeners, [](const rt::Ref<rt::GameObject>& r) { return !r; });
-  // Repeats are rare: find out with a sorted copy (its buffer is kept between frames), and
-  // only then do the ordered removal.
-  listenerScratch_.clear();
-  for (const auto& r : listeners) listenerScratch_.push_back(r.Get());
-  std::sort(listenerScratch_.begin(), listenerScratch_.end());
-  if (std::adjacent_find(listenerScratch_.begin(), listenerScratch_.end()) == listenerScratch_.end()) return;
-  for (size_t i = 1; i < listeners.size();) {
-    auto end = listeners.begin() + static_cast<ptrdiff_t>(i);
-    if (std::find(listeners.begin(), end, listeners[i]) != end) listeners.erase(end);
-    else ++i;
-  }
-}
+void GameManager::CleanListeners() { KeepFirstOfEach(listeners, &listenerScratch_); }
 
 void GameManager::Register(rt::GameObject* listener) { listeners.emplace_back(listener); }
 
@@ -338,7 +328,7 @@ void GameManager::FadeOut() {
 void GameManager::PauseGame() {
   // A tiny positive scale rather than 0, so that nothing divides by a zero frame time.
   rt::Time::SetTimeScale(1e-15f);
-  if (AdsManager* ads = AdsManager::instance.Get()) ads->ShowInterstitial();
+  if (AdsManager* ads = AdsManager::instance().Get()) ads->ShowInterstitial();
 }
 
 void GameManager::ResumeGame() { rt::Time::SetTimeScale(1); }
@@ -352,13 +342,13 @@ void GameManager::MissionCompleted() {
     SetActiveIfPresent(RateUsPanel, true);
   }
   rt::LogEvent("mission", "completed level " + std::to_string(CurrentLevel + 1));
-  if (AdsManager* ads = AdsManager::instance.Get()) ads->ShowPlexoADS();
+  if (AdsManager* ads = AdsManager::instance().Get()) ads->ShowPlexoADS();
 }
 
 void GameManager::MissionFailed() {
   SetActiveIfPresent(GameFailedPanel, true);
   rt::LogEvent("mission", "failed level " + std::to_string(CurrentLevel + 1));
-  if (AdsManager* ads = AdsManager::instance.Get()) ads->ShowPlexoADS();
+  if (AdsManager* ads = AdsManager::instance().Get()) ads->ShowPlexoADS();
 }
 
 void GameManager::RateUs() {
@@ -387,8 +377,8 @@ void GameManager::Restart() {
 
 void GameManager::Next() {
   rt::Time::SetTimeScale(1);
-  LevelNumberToActivate = CurrentLevel;
-  IsNext = true;
+  LevelNumberToActivate() = CurrentLevel;
+  IsNext() = true;
   LevelToActivate = "MainMenu";
   LoadingScreen();
 }

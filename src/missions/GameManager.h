@@ -18,6 +18,7 @@
 #include "platform/input/TouchTrackPad.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "session/Session.h"
 
 #include <string>
 #include <vector>
@@ -27,7 +28,8 @@ namespace game {
 class GameManager : public rt::Behaviour {
   RT_COMPONENT(GameManager, rt::Behaviour)
  public:
-  static rt::Ref<GameManager> Instance;  // the single controller; the last created wins
+  // The single controller of the run's gameplay scene; the last created wins.
+  static rt::Ref<GameManager>& Instance() { return Session::Current().gameManager; }
   static constexpr int kExecutionOrder = -1000;
 
   rt::Ref<rt::Component> terrain;     // not read by the mission logic
@@ -72,8 +74,9 @@ class GameManager : public rt::Behaviour {
   std::vector<rt::Ref<rt::GameObject>> LevelObjects;  // one root object per level
   std::vector<LevelDetails> level;                    // one record per level
   rt::Ref<rt::AudioSource> _MainAudioSource;
-  static int LevelNumberToActivate;  // 0-based index of the level just played
-  static bool IsNext;                // the menu was reached through Next
+  // Cross-scene values of the run (kept in the session):
+  static int& LevelNumberToActivate() { return Session::Current().LevelNumberToActivate; }  // 0-based, level just played
+  static bool& IsNext() { return Session::Current().IsNext; }  // the menu was reached through Next
 
   // The running level's record.
   LevelDetails& Level() { return level[static_cast<size_t>(CurrentLevel)]; }

@@ -26,7 +26,7 @@ void LevelDetails::RestoreHealth() {
   if (LevelPlayer) {
     if (auto* motor = LevelPlayer->GetComponent<rt::CharacterMotor>()) motor->isAlive = true;
   }
-  if (GameManager* manager = GameManager::Instance.Get()) manager->DisplayMessage();
+  if (GameManager* manager = GameManager::Instance().Get()) manager->DisplayMessage();
 }
 
 void LevelDetails::EnableEnemies() {

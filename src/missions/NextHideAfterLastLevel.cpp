@@ -7,7 +7,7 @@ namespace game {
 RT_REGISTER(NextHideAfterLastLevel) { RT_FIELD(LastLevel); }
 
 void NextHideAfterLastLevel::OnEnable() {
-  GameManager* manager = GameManager::Instance.Get();
+  GameManager* manager = GameManager::Instance().Get();
   if (manager && manager->CurrentLevel >= LastLevel) gameObject().SetActive(false);
 }
 

@@ -21,11 +21,11 @@ bool DamageVehicle(const rt::WeaponHit& hit) {
   return true;
 }
 
-[[maybe_unused]] const bool kRegistered = [] {
-  rt::HitRouting::Register("vehicles", &DamageVehicle);
-  return true;
-}();
-
 }  // namespace
+
+void RouteHitsToVehicles() {
+  rt::HitRouting& routing = rt::HitRouting::Current();
+  if (!routing.IsRegistered("vehicles")) routing.Register("vehicles", &DamageVehicle);
+}
 
 }  // namespace game

@@ -16,27 +16,27 @@ void VehicleInput::Announce(rt::Notification<bool>& notification, bool isFront) 
 void VehicleInput::OnPointerDown(const rt::PointerEvent&) {
   switch (inputType) {
     case VehiclesInputType::Gas:
-      gas = 1;
+      gas() = 1;
       break;
     case VehiclesInputType::BackGas:
-      gas = -1;
+      gas() = -1;
       break;
     case VehiclesInputType::FrontBrake:
-      frontBrake = 1;
-      Announce(StartBreak, true);
+      frontBrake() = 1;
+      Announce(StartBreak(), true);
       break;
     case VehiclesInputType::BackBrake:
-      backBrake = 1;
-      Announce(StartBreak, false);
+      backBrake() = 1;
+      Announce(StartBreak(), false);
       break;
     case VehiclesInputType::LeftSteering:
-      steering = -1;
+      steering() = -1;
       break;
     case VehiclesInputType::RightSteering:
-      steering = 1;
+      steering() = 1;
       break;
     case VehiclesInputType::ForceAccelerate:
-      forceAccelerate = 1;
+      forceAccelerate() = 1;
       break;
   }
 }
@@ -45,45 +45,45 @@ void VehicleInput::OnPointerUp(const rt::PointerEvent&) {
   switch (inputType) {
     case VehiclesInputType::Gas:
     case VehiclesInputType::BackGas:
-      gas = 0;
+      gas() = 0;
       break;
     case VehiclesInputType::FrontBrake:
-      frontBrake = 0;
-      Announce(EndBreak, true);
+      frontBrake() = 0;
+      Announce(EndBreak(), true);
       break;
     case VehiclesInputType::BackBrake:
-      backBrake = 0;
-      Announce(EndBreak, false);
+      backBrake() = 0;
+      Announce(EndBreak(), false);
       break;
     case VehiclesInputType::LeftSteering:
     case VehiclesInputType::RightSteering:
-      steering = 0;
+      steering() = 0;
       break;
     case VehiclesInputType::ForceAccelerate:
-      forceAccelerate = 0;
+      forceAccelerate() = 0;
       break;
   }
 }
 
 void VehicleInput::Update() {
   // On phones the buttons are the only input; elsewhere the keyboard overrides them.
-  if (CrossPlatformControl::isMobile) return;
+  if (CrossPlatformControl::isMobile()) return;
 
   // One brake announcement per frame at most: a front-brake change hides a rear one.
   if (rt::Input::GetKeyDown(rt::Key::F))
-    Announce(StartBreak, true);
+    Announce(StartBreak(), true);
   else if (rt::Input::GetKeyDown(rt::Key::B))
-    Announce(StartBreak, false);
+    Announce(StartBreak(), false);
   else if (rt::Input::GetKeyUp(rt::Key::F))
-    Announce(EndBreak, true);
+    Announce(EndBreak(), true);
   else if (rt::Input::GetKeyUp(rt::Key::B))
-    Announce(EndBreak, false);
+    Announce(EndBreak(), false);
 
-  gas = rt::Input::GetAxis(rt::Axis::Vertical);
-  steering = rt::Input::GetAxis(rt::Axis::Horizontal);
-  frontBrake = rt::Input::GetKey(rt::Key::F) ? 1.0f : 0.0f;
-  backBrake = rt::Input::GetKey(rt::Key::B) ? 1.0f : 0.0f;
-  forceAccelerate = rt::Input::GetKey(rt::Key::E) ? 1.0f : 0.0f;
+  gas() = rt::Input::GetAxis(rt::Axis::Vertical);
+  steering() = rt::Input::GetAxis(rt::Axis::Horizontal);
+  frontBrake() = rt::Input::GetKey(rt::Key::F) ? 1.0f : 0.0f;
+  backBrake() = rt::Input::GetKey(rt::Key::B) ? 1.0f : 0.0f;
+  forceAccelerate() = rt::Input::GetKey(rt::Key::E) ? 1.0f : 0.0f;
 }
 
 }  // namespace game

@@ -5,8 +5,9 @@
 // every active instance also reads the keyboard through rt::Input in every frame: the
 // "Vertical" and "Horizontal" axes, F (front brake), B (rear brake) and E (boost).
 //
-// The input values and the two brake notifications are process-wide: every driving
-// controller in the scene sees the same player input, and the values survive scene loads.
+// The input values and the two brake notifications live in the run's session: every
+// driving controller in the scene sees the same player input, and the values survive scene
+// loads.
 // Values written in a frame are read by the next fixed step. StartBreak / EndBreak carry
 // `isFront` (true for the front brake) and are raised only when someone listens. With several
 // instances each key change is announced once per instance.
@@ -14,6 +15,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Notification.h"
 #include "platform/ui/PointerHandler.h"
+#include "session/Session.h"
 #include "vehicle/VehiclesInputType.h"
 
 #include <functional>
@@ -25,16 +27,16 @@ class VehicleInput : public rt::Behaviour, public rt::PointerHandler {
  public:
   VehiclesInputType inputType = VehiclesInputType::Gas;  // what this button stands for
 
-  // Process-wide input values.
-  static inline float gas = 0;              // throttle, -1 (reverse) .. 1 (forwards)
-  static inline float frontBrake = 0;       // 0 or 1
-  static inline float backBrake = 0;        // 0 or 1
-  static inline float steering = 0;         // -1 (left) .. 1 (right)
-  static inline float forceAccelerate = 0;  // boost, 0 or 1
+  // The run's input values (see Session for their ranges).
+  static float& gas() { return Session::Current().gas; }
+  static float& frontBrake() { return Session::Current().frontBrake; }
+  static float& backBrake() { return Session::Current().backBrake; }
+  static float& steering() { return Session::Current().steering; }
+  static float& forceAccelerate() { return Session::Current().forceAccelerate; }
 
   // A brake button or key went down / up; the argument is `isFront`.
-  static inline rt::Notification<bool> StartBreak;
-  static inline rt::Notification<bool> EndBreak;
+  static rt::Notification<bool>& StartBreak() { return Session::Current().StartBreak; }
+  static rt::Notification<bool>& EndBreak() { return Session::Current().EndBreak; }
 
   void OnPointerDown(const rt::PointerEvent& event) override;
   void OnPointerUp(const rt::PointerEvent& event) override;

@@ -1,6 +1,7 @@
 #include "vehicle/VehicleUserController.h"
 
 #include "missions/GameManager.h"
+#include "session/LevelNames.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/physics/Collider.h"
@@ -33,39 +34,23 @@ RT_REGISTER(VehicleUserController) {
   RT_OP(Dead);
 }
 
-int VehicleUserController::LevelNumberFromName(std::string_view name) {
-  int64_t number = 0;
-  for (char c : name) {
-    if (c < '0' || c > '9') continue;
-    number = std::min<int64_t>(number * 10 + (c - '0'), INT_MAX);
-  }
-  return static_cast<int>(number);
-}
-
 void VehicleUserController::Awake() {
   // Vehicles of the running level leave their level's container, which the mission
   // controller may be about to throw away with the other levels.
-  if (rt::Transform* parent = transform().Parent()) LevelNumber = LevelNumberFromName(parent->Name());
-  if (GameManager* mission = GameManager::Instance.Get()) {
-    if (LevelNumber == mission->CurrentLevel + 1) transform().SetParent(nullptr, true);
-  }
+  LevelNumber = LevelNumberOfParent(transform());
+  if (GameManager* mission = GameManager::Instance().Get()) LeaveLevelContainer(transform(), LevelNumber, mission->CurrentLevel);
+  RouteHitsToVehicles();
 
   if (isAI) {
     if (rt::GameObject* ring = WayPoint.Get()) {
       for (rt::Transform* child : ring->transform().Children()) TargetsForAI.emplace_back(child);
     }
-    // Keep the first of every target that exists, in order.
-    std::vector<rt::Ref<rt::Transform>> kept;
-    kept.reserve(TargetsForAI.size());
-    for (const rt::Ref<rt::Transform>& t : TargetsForAI) {
-      if (t && std::find(kept.begin(), kept.end(), t) == kept.end()) kept.push_back(t);
-    }
-    TargetsForAI = std::move(kept);
+    KeepFirstOfEach(TargetsForAI);
     if (!CurrentTarget && !TargetsForAI.empty()) CurrentTarget = TargetsForAI.front();
   }
 
-  VehicleInput::StartBreak.Subscribe(this, &VehicleUserController::OnStartBreak);
-  VehicleInput::EndBreak.Subscribe(this, &VehicleUserController::OnEndBreak);
+  VehicleInput::StartBreak().Subscribe(this, &VehicleUserController::OnStartBreak);
+  VehicleInput::EndBreak().Subscribe(this, &VehicleUserController::OnEndBreak);
 
   // The rider, if the vehicle carries one, is somewhere below the vehicle's top object.
   rt::GameObject& top = transform().Root()->gameObject();
@@ -76,8 +61,8 @@ void VehicleUserController::Awake() {
 }
 
 void VehicleUserController::OnDestroy() {
-  VehicleInput::StartBreak.Unsubscribe(this, &VehicleUserController::OnStartBreak);
-  VehicleInput::EndBreak.Unsubscribe(this, &VehicleUserController::OnEndBreak);
+  VehicleInput::StartBreak().Unsubscribe(this, &VehicleUserController::OnStartBreak);
+  VehicleInput::EndBreak().Unsubscribe(this, &VehicleUserController::OnEndBreak);
 }
 
 void VehicleUserController::OnStartBreak(bool isFront) {
@@ -109,11 +94,11 @@ void VehicleUserController::FixedUpdate() {
       ChaseTarget();
     } else {
       // The on-screen steering is mirrored: right on the screen is a negative steering input.
-      horizontal = -VehicleInput::steering;
-      vertical = VehicleInput::gas;
-      frontBrake = VehicleInput::frontBrake;
-      backBrake = VehicleInput::backBrake;
-      forceAccelerate = VehicleInput::forceAccelerate;
+      horizontal = -VehicleInput::steering();
+      vertical = VehicleInput::gas();
+      frontBrake = VehicleInput::frontBrake();
+      backBrake = VehicleInput::backBrake();
+      forceAccelerate = VehicleInput::forceAccelerate();
     }
   }
   if (isDead) {
@@ -163,8 +148,8 @@ void VehicleUserController::ChaseTarget() {
   pos = transform().Position();
   horizontal = 0;
   // A chaser brakes while the player holds a brake.
-  frontBrake = VehicleInput::frontBrake;
-  backBrake = VehicleInput::backBrake;
+  frontBrake = VehicleInput::frontBrake();
+  backBrake = VehicleInput::backBrake();
   if (!target) {
     // Nothing to chase: hold still rather than run off.
     vertical = 0;
@@ -240,7 +225,7 @@ void VehicleUserController::Dead() {
   checkAgainOnce = false;
 
   if (Tag().find("Enemy") != std::string::npos) {
-    if (GameManager* mission = GameManager::Instance.Get()) mission->KilledByPlayer += 1;
+    if (GameManager* mission = GameManager::Instance().Get()) mission->KilledByPlayer += 1;
   }
   if (useDeathEvent && ObjectToEnable) ObjectToEnable->SetActive(true);
 }

@@ -85,10 +85,6 @@ class VehicleUserController : public rt::Behaviour {
   void OnDestroy() override;
   void FixedUpdate() override;
 
-  // The level number the name of a level container gives: its digits in order ("Level 3-2"
-  // gives 32); 0 without digits, saturating at the largest int.
-  static int LevelNumberFromName(std::string_view name);
-
  protected:
   // Only the fixed step writes the smoothed command; tests open this to stand in for it.
   void SetTurn(float value) { turn_ = value; }
@@ -103,5 +99,9 @@ class VehicleUserController : public rt::Behaviour {
 
   float turn_ = 0;
 };
+
+// Sends weapon hits on vehicles' hit zones to their controllers (once per engine; the first
+// controller to wake does it).
+void RouteHitsToVehicles();
 
 }  // namespace game

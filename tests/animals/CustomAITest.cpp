@@ -90,15 +90,6 @@ TEST(CustomAITest, MarkersArePlacedOneAFrameOnTheTerrainSurfaceAndNamedByTheirCo
 }
 
 TEST(CustomAITest, TheParentsDigitsNameTheLevelAndOnlyTheRunningLevelsAnimalsLeaveTheirContainer) {
-  struct Name {
-    const char* name;
-    int number;
-  };
-  for (const Name& n : {Name{"Level3", 3}, Name{"Animals_L12", 12}, Name{"Level2Herd3", 23}, Name{"Herd", 0},
-                        Name{"", 0}, Name{"L99999999999", 0}, Name{"007", 7}}) {
-    EXPECT_EQ(CustomAI::LevelNumberFromName(n.name), n.number) << n.name;
-  }
-
   struct Case {
     const char* parent;  // nullptr: top level from the start
     int levels, running;
@@ -321,10 +312,10 @@ TEST(CustomAITest, HitsOnHeadAndBodyZonesDamageTheTopLevelAnimal) {
   for (const Case& c : {Case{"Head", 90}, Case{"Body", 80}, Case{"LeftBodyZone", 70}, Case{"QuadBody", 70},
                         Case{"HeadQuad", 70}, Case{"Leg", 70}}) {
     head->tag = c.tag;
-    rt::HitRouting::Route({head, nullptr, {}, {}, 10});
+    rt::HitRouting::Current().Route({head, nullptr, {}, {}, 10});
     EXPECT_EQ(free->health, c.health) << c.tag;
   }
-  rt::HitRouting::Route({&penned->transform().Find("Body")->gameObject(), nullptr, {}, {}, 10});
+  rt::HitRouting::Current().Route({&penned->transform().Find("Body")->gameObject(), nullptr, {}, {}, 10});
   EXPECT_EQ(penned->health, 100) << "a hit reaches only an animal at the top of its hierarchy";
 }
 

@@ -70,11 +70,9 @@ class AdsManagerTest : public testing::Test {
     rt::AdNetworkSettings::Current() = {};
     rt::AdIdentifiers::Current() = {};
     rt::AdIdentifiers::Current().videoGameId = kGameId;
-    AdsManager::RewardedCallBack.Clear();
-    AdsManager::RewardedCallBack.Subscribe([this] { ++rewards; });
+    AdsManager::RewardedCallBack().Subscribe([this] { ++rewards; });
   }
   void TearDown() override {
-    AdsManager::RewardedCallBack.Clear();
     rt::AdNetworkSettings::Current() = {};
     rt::AdIdentifiers::Current() = {};
   }
@@ -105,7 +103,7 @@ class AdsManagerTest : public testing::Test {
   void WatchRewardedVideo() {
     ASSERT_TRUE(WaitForVideo("rewardedVideo")) << "the rewarded placement should fill";
     const int shows = Record().videoShows, results = Record().videoResults;
-    AdsManager::instance->ShowRewardedPlexoAd("rewardedVideo");
+    AdsManager::instance()->ShowRewardedPlexoAd("rewardedVideo");
     ASSERT_EQ(Record().videoShows, shows + 1) << "the video should start";
     engine.RunFrames(Frames(0.5f), kDt);
     ASSERT_EQ(Record().videoResults, results + 1) << "its result should have arrived 0.5 s later";
@@ -121,7 +119,7 @@ class AdsManagerTest : public testing::Test {
 TEST_F(AdsManagerTest, SecondMenuLoadLeavesOnlyTheFirstController) {
   AdsManager* first = LoadMenuAds();
   engine.Frame(kDt);
-  ASSERT_EQ(AdsManager::instance.Get(), first);
+  ASSERT_EQ(AdsManager::instance().Get(), first);
   EXPECT_EQ(first->gameObject().GetScene(), &engine.PersistentScene()) << "the controller survives scene loads";
   const rt::InterstitialAd* firstAd = first->interstitial.get();
   ASSERT_NE(firstAd, nullptr) << "set-up requests the first interstitial";
@@ -131,7 +129,7 @@ TEST_F(AdsManagerTest, SecondMenuLoadLeavesOnlyTheFirstController) {
   engine.Frame(kDt);
   EXPECT_FALSE(second) << "the copy from the second load removes itself at the end of its first frame";
   EXPECT_EQ(engine.FindObjectsOfType<AdsManager>(), (std::vector<AdsManager*>{first}));
-  EXPECT_EQ(AdsManager::instance.Get(), first);
+  EXPECT_EQ(AdsManager::instance().Get(), first);
   EXPECT_EQ(first->interstitial.get(), firstAd) << "the copy's set-up leaves the first one's interstitial alone";
 
   engine.RunFrames(Frames(1.0f), kDt);
@@ -147,7 +145,7 @@ TEST_F(AdsManagerTest, DestroyedControllerIsNoLongerTheInstanceAndMissesItsResul
   ads->ShowRewardedPlexoAd("rewardedVideo");
   rt::Destroy(&ads->gameObject());
   engine.Frame(kDt);
-  EXPECT_FALSE(AdsManager::instance) << "nothing refers to a destroyed controller";
+  EXPECT_FALSE(AdsManager::instance()) << "nothing refers to a destroyed controller";
   engine.RunFrames(Frames(1.0f), kDt);
   EXPECT_EQ(Record().lastResult, rt::ShowResult::Finished);
   ExpectStored({{std::string(keys::kCalledGunUnlock), 1}, {std::string(keys::kGunToUpgrade), 5}},

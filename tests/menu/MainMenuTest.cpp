@@ -49,7 +49,7 @@ TEST(MainMenuTest, SetUpStoresTheFirstRunDefaultsAndPutsTheRuntimeBackToNormal) 
     EXPECT_EQ(PlayerPrefs::GetInt("LevelsUnlocked"), 1);
     EXPECT_EQ(PlayerPrefs::GetInt("SoundsOn"), 1);
     EXPECT_EQ(PlayerPrefs::GetInt("MusicOn"), 1);
-    EXPECT_EQ(MainMenuManager::instance.Get(), &run.Menu());
+    EXPECT_EQ(MainMenuManager::instance().Get(), &run.Menu());
     EXPECT_FLOAT_EQ(run.engine.TimeScale(), 1.0f);
     EXPECT_FALSE(rt::AudioListener::IsPaused()) << "the menu always unpauses global audio";
     EXPECT_FALSE(rt::Input::CursorLocked());
@@ -87,7 +87,7 @@ TEST(MainMenuTest, PlayOpensTheLevelSelectionOnLevelOneWithNumberedButtons) {
   run.Click("MenuRoot/MainPanel/Play");
   EXPECT_FALSE(run.Active("MenuRoot/MainPanel"));
   EXPECT_TRUE(run.Active(kSelection));
-  EXPECT_EQ(MainMenuManager::LevelNumber, 1);
+  EXPECT_EQ(MainMenuManager::LevelNumber(), 1);
   EXPECT_EQ(run.TextAt(std::string(kSelection) + "/LevelName"), "Level 01");
   EXPECT_TRUE(run.StartOpen());
   EXPECT_EQ(run.LevelsWithMarker(), std::vector<int>{1});
@@ -115,7 +115,7 @@ TEST(MainMenuTest, OnlyOpenLevelsEnableTheStartButtonAndTheMarkerShowsWhich) {
   };
   for (const Case& c : {Case{4, false, "LevelLocked"}, Case{3, true, "LevelOpen"}, Case{1, true, "LevelOpen"}}) {
     run.Click(LevelPath(c.level));
-    EXPECT_EQ(MainMenuManager::LevelNumber, c.level);
+    EXPECT_EQ(MainMenuManager::LevelNumber(), c.level);
     EXPECT_EQ(run.StartOpen(), c.open) << "level " << c.level << " with three levels open";
     EXPECT_EQ(run.MarkerSprite(c.level), c.marker) << "level " << c.level;
     EXPECT_EQ(run.LevelsWithMarker(), std::vector<int>{c.level}) << "the marker shows on the selected button only";
@@ -170,14 +170,14 @@ TEST(MainMenuTest, ALevelButtonSelectsTheLevelItsNameCarries) {
   EXPECT_EQ(run.TextAt(twelvePath + "/Text"), "LEVEL 12");
 
   run.Click(twelvePath);
-  EXPECT_EQ(MainMenuManager::LevelNumber, 12);
+  EXPECT_EQ(MainMenuManager::LevelNumber(), 12);
   EXPECT_EQ(run.TextAt(std::string(kSelection) + "/LevelName"), "Level 12");
   EXPECT_TRUE(run.Active(twelvePath + "/Selector"));
   EXPECT_FALSE(run.StartOpen());
 
   run.Click(bonusPath);
   EXPECT_TRUE(run.Active("MenuRoot/MessagePanel")) << "the button script still runs";
-  EXPECT_EQ(MainMenuManager::LevelNumber, 12) << "a name without digits selects nothing";
+  EXPECT_EQ(MainMenuManager::LevelNumber(), 12) << "a name without digits selects nothing";
   EXPECT_EQ(run.TextAt(std::string(kSelection) + "/LevelName"), "Level 12");
   EXPECT_TRUE(run.Active(twelvePath + "/Selector"));
   EXPECT_FALSE(run.Active(bonusPath + "/Selector"));
@@ -191,21 +191,21 @@ TEST(MainMenuTest, ComingBackThroughNextOpensTheFollowingLevelOnItsPage) {
   };
   for (const Case& c : {Case{2, 4, 0}, Case{4, 6, 1}, Case{14, 16, 3}}) {
     MenuRun run;
-    GameManager::IsNext = true;
-    GameManager::LevelNumberToActivate = c.played;
+    GameManager::IsNext() = true;
+    GameManager::LevelNumberToActivate() = c.played;
     run.Open();
     run.engine.Frame(kDt);
     const std::string when = "after level " + std::to_string(c.played + 1);
     MainMenuManager& menu = run.Menu();
     EXPECT_FALSE(run.Active("MenuRoot/MainPanel")) << when;
     EXPECT_TRUE(run.Active(kSelection)) << when;
-    EXPECT_EQ(MainMenuManager::LevelNumber, c.selected) << when;
+    EXPECT_EQ(MainMenuManager::LevelNumber(), c.selected) << when;
     EXPECT_EQ(menu.LevelNo, c.played + 1) << when;
     EXPECT_EQ(menu.PageNo, c.page) << when;
     EXPECT_EQ(run.Get<rt::PagedScroller>(std::string(kSelection) + "/ScrollSnap").CurrentPage(), c.page) << when;
     EXPECT_EQ(run.TextAt(std::string(kSelection) + "/SeasonLabel"), "SEASON " + std::to_string(c.page + 1)) << when;
     EXPECT_EQ(run.LevelsWithMarker(), std::vector<int>{c.selected}) << when;
-    EXPECT_FALSE(GameManager::IsNext) << when << ": the return is used up";
+    EXPECT_FALSE(GameManager::IsNext()) << when << ": the return is used up";
   }
 }
 
@@ -276,7 +276,7 @@ TEST(MainMenuTest, LinksOpenTheirPagesQuitAsksToQuitAndTheMessageBoxCloses) {
   run.Click("MenuRoot/MainPanel/Quit");
   EXPECT_TRUE(rt::Application::QuitRequested());
 
-  MainMenuManager::instance->ShowMessage("Please Select primary and secondary gun to proceed!");
+  MainMenuManager::instance()->ShowMessage("Please Select primary and secondary gun to proceed!");
   EXPECT_TRUE(run.Active("MenuRoot/MessagePanel"));
   EXPECT_EQ(run.TextAt("MenuRoot/MessagePanel/MessageText"), "Please Select primary and secondary gun to proceed!");
   run.Click("MenuRoot/MessagePanel/Ok");
@@ -327,7 +327,7 @@ TEST(MainMenuTest, NextBringsTheMenuBackOnTheFollowingLevel) {
   run.Tap("MenuRoot/MainPanel/Play");
   run.engine.Frame(kDt);
   run.Tap(LevelPath(1));
-  EXPECT_EQ(MainMenuManager::LevelNumber, 1);
+  EXPECT_EQ(MainMenuManager::LevelNumber(), 1);
   run.Tap(std::string(kSelection) + "/Start");
   EXPECT_TRUE(run.Active("MenuRoot/WeaponShopPanel")) << "start leads to the weapon shop";
   const std::string shop = kShopSelection;
@@ -357,8 +357,8 @@ TEST(MainMenuTest, NextBringsTheMenuBackOnTheFollowingLevel) {
   for (const std::string& text : shown) percent.push_back(std::stoi(text));
   EXPECT_TRUE(std::is_sorted(percent.begin(), percent.end())) << "the loading text follows the load";
   EXPECT_GT(percent.back(), 0);
-  ASSERT_NE(GameManager::Instance, nullptr);
-  EXPECT_EQ(GameManager::Instance->CurrentLevel, 0) << "the mission runs level 1";
+  ASSERT_NE(GameManager::Instance(), nullptr);
+  EXPECT_EQ(GameManager::Instance()->CurrentLevel, 0) << "the mission runs level 1";
   auto* inventory = run.engine.Find("Player")->GetComponent<rt::WeaponInventory>();
   ASSERT_NE(inventory, nullptr);
   std::vector<int> carried;
@@ -366,7 +366,7 @@ TEST(MainMenuTest, NextBringsTheMenuBackOnTheFollowingLevel) {
   EXPECT_EQ(carried, (std::vector<int>{0, 1, 2})) << "the player carries the default gun and the two chosen";
 
   run.engine.Frame(kDt);
-  GameManager::Instance->KilledByPlayer = 2;
+  GameManager::Instance()->KilledByPlayer = 2;
   run.engine.RunFrames(150, kDt);
   ASSERT_TRUE(run.Active("UI/CompletedPanel")) << "two kills complete level 1 and the end screen shows 2 s later";
   EXPECT_EQ(PlayerPrefs::GetInt("LevelsUnlocked"), 2);
@@ -377,14 +377,14 @@ TEST(MainMenuTest, NextBringsTheMenuBackOnTheFollowingLevel) {
 
   EXPECT_TRUE(run.Active(kSelection)) << "back through next, the menu opens on the level selection";
   EXPECT_FALSE(run.Active("MenuRoot/MainPanel"));
-  EXPECT_EQ(MainMenuManager::LevelNumber, 2);
+  EXPECT_EQ(MainMenuManager::LevelNumber(), 2);
   EXPECT_EQ(run.TextAt(std::string(kSelection) + "/LevelName"), "Level 02");
   EXPECT_TRUE(run.StartOpen()) << "level 2 is open now";
   EXPECT_EQ(run.LevelsWithMarker(), std::vector<int>{2});
   EXPECT_EQ(run.MarkerSprite(2), "LevelOpen");
   EXPECT_EQ(run.TextAt(std::string(kSelection) + "/SeasonLabel"), "SEASON 1");
-  EXPECT_FALSE(GameManager::IsNext);
-  EXPECT_EQ(MainMenuManager::instance.Get(), &run.Menu()) << "the new menu's controller took over";
+  EXPECT_FALSE(GameManager::IsNext());
+  EXPECT_EQ(MainMenuManager::instance().Get(), &run.Menu()) << "the new menu's controller took over";
   EXPECT_EQ(run.log.Lines("error"), std::vector<std::string>{});
 }
 

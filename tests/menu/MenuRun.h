@@ -48,13 +48,6 @@ struct MenuRun {
   rt::LogCapture log;
 
   MenuRun() { rt::InstallStandardSystems(engine); }
-  ~MenuRun() {
-    MainMenuManager::LevelNumber = 1;
-    game::WeaponHandler::PrimaryGun = 0;
-    game::WeaponHandler::SecondaryGun = 0;
-    GameManager::IsNext = false;
-    GameManager::LevelNumberToActivate = 0;
-  }
 
   // Loads the menu; nothing of it has started yet.
   void Load() {

@@ -88,12 +88,12 @@ TEST(WeaponShopTest, StartNeedsAPrimaryAndASecondaryGunChosenOnThisVisit) {
   for (const Case& c : cases) {
     ShopRun run;
     // An earlier visit's choice does not count: the shop puts both slots back to gun 0.
-    WeaponHandler::PrimaryGun = 4;
-    WeaponHandler::SecondaryGun = 6;
+    WeaponHandler::PrimaryGun() = 4;
+    WeaponHandler::SecondaryGun() = 6;
     run.OpenShop();
     if (c.clicks.empty()) {
-      EXPECT_EQ(WeaponHandler::PrimaryGun, 0);
-      EXPECT_EQ(WeaponHandler::SecondaryGun, 0);
+      EXPECT_EQ(WeaponHandler::PrimaryGun(), 0);
+      EXPECT_EQ(WeaponHandler::SecondaryGun(), 0);
       EXPECT_EQ(run.store->KeyCount(), 6u) << "the shop adds exactly GunUnlocked0 to GunUnlocked2";
       for (int gun = 0; gun < 3; ++gun) EXPECT_EQ(PlayerPrefs::GetInt(game::keys::GunUnlockedKey(gun)), 1);
       EXPECT_EQ(run.TextAt(kSel + "/DefaultSlot/Title"), "Scout Pistol");
@@ -142,7 +142,7 @@ TEST(WeaponShopTest, ALockedGunOpensTheUpgradePanelAndCannotBeSelected) {
   EXPECT_TRUE(run.Active("MenuRoot/MessagePanel"));
   EXPECT_EQ(run.TextAt("MenuRoot/MessagePanel/MessageText"), "Watch video to unlock Twin Barrel");
   EXPECT_TRUE(run.Active(kUpg)) << "the panel stays open";
-  EXPECT_EQ(WeaponHandler::PrimaryGun, 0) << "a locked gun goes into no slot";
+  EXPECT_EQ(WeaponHandler::PrimaryGun(), 0) << "a locked gun goes into no slot";
 }
 
 TEST(WeaponShopTest, AFinishedUnlockVideoLetsTheGunIntoTheSelectedSlot) {
@@ -171,8 +171,8 @@ TEST(WeaponShopTest, AFinishedUnlockVideoLetsTheGunIntoTheSelectedSlot) {
   run.Click(kUpg + "/Select");
   EXPECT_FALSE(run.Active(kUpg));
   EXPECT_TRUE(run.Active(kSel));
-  EXPECT_EQ(WeaponHandler::SecondaryGun, 5);
-  EXPECT_EQ(WeaponHandler::PrimaryGun, 0);
+  EXPECT_EQ(WeaponHandler::SecondaryGun(), 5);
+  EXPECT_EQ(WeaponHandler::PrimaryGun(), 0);
   EXPECT_EQ(run.TextAt(kSel + "/SecondarySlot/Title"), "Twin Barrel");
   EXPECT_EQ(run.Picture(kSel + "/SecondarySlot/Picture"), "GunTwinBarrel");
   EXPECT_FALSE(run.Interactable(5));
@@ -181,7 +181,7 @@ TEST(WeaponShopTest, AFinishedUnlockVideoLetsTheGunIntoTheSelectedSlot) {
 
   // Slot 2 is still the one selected: an unlocked gun pressed now replaces gun 5 there.
   run.Click(GunButton(1));
-  EXPECT_EQ(WeaponHandler::SecondaryGun, 1);
+  EXPECT_EQ(WeaponHandler::SecondaryGun(), 1);
   EXPECT_EQ(run.TextAt(kSel + "/SecondarySlot/Title"), "Field Rifle");
   EXPECT_EQ(run.Picture(kSel + "/SecondarySlot/Picture"), "GunFieldRifle") << "the picture of the pressed button";
   EXPECT_FALSE(run.Interactable(1));
@@ -189,6 +189,29 @@ TEST(WeaponShopTest, AFinishedUnlockVideoLetsTheGunIntoTheSelectedSlot) {
   EXPECT_TRUE(run.Interactable(5)) << "gun 5 is out of the loadout again";
   EXPECT_FALSE(run.MarkerShown(5));
   EXPECT_EQ(run.log.Lines("error"), std::vector<std::string>{});
+}
+
+TEST(WeaponShopTest, AVideoGrantsWhatItWasShownForAndAnUnreadyVideoAsksForNothing) {
+  ShopRun run;
+  run.OpenShop();
+  run.Click(GunButton(5));
+  ASSERT_FALSE(rt::VideoAds::IsReady("rewardedVideo")) << "the shop opens before the first video is ready";
+  run.Click(kUpg + "/WatchVideo");
+  EXPECT_NE(PlayerPrefs::GetInt("CalledGunUnlock"), 1) << "no video was shown, so no unlock is pending";
+  EXPECT_FALSE(PlayerPrefs::HasKey("GunToUpgrade"));
+
+  // An unlock video the player skips leaves its request pending; the damage upgrade asked for
+  // next must be what the next finished video grants, not the older unlock.
+  run.SetOutcome(rt::VideoOutcome::Skipped);
+  run.WatchVideoThrough(kUpg + "/WatchVideo");
+  ASSERT_EQ(PlayerPrefs::GetInt("CalledGunUnlock"), 1);
+  run.SetOutcome(rt::VideoOutcome::Finished);
+  const float damage = PlayerPrefs::GetFloat("GunDamage5");
+  run.WatchVideoThrough(kUpg + "/DamageBtn");
+  EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("GunDamage5"), damage + 0.34f) << "the upgrade asked for is granted";
+  EXPECT_EQ(PlayerPrefs::GetInt("GunUnlocked5"), 0) << "and not the unlock the skipped video was for";
+  EXPECT_EQ(PlayerPrefs::GetInt("CalledGunUnlock"), 0);
+  EXPECT_EQ(PlayerPrefs::GetInt("CalledGunUpgrade"), 0);
 }
 
 TEST(WeaponShopTest, TwoFinishedDamageUpgradesHideTheDamageButton) {
@@ -244,14 +267,14 @@ TEST(WeaponShopTest, ASlotsUpgradeButtonGoesOnceItsGunIsFullyUpgradedAndComesBac
 
   run.Click(kUpg + "/Select");
   EXPECT_TRUE(run.Active(kSel));
-  EXPECT_EQ(WeaponHandler::PrimaryGun, 1) << "a gun in use stays where it is";
+  EXPECT_EQ(WeaponHandler::PrimaryGun(), 1) << "a gun in use stays where it is";
   EXPECT_EQ(PlayerPrefs::GetInt("GunFullyUpgraded1"), 1);
   EXPECT_FALSE(run.Active(kSel + "/PrimarySlot/Upgrade")) << "nothing is left to upgrade on gun 1";
   EXPECT_TRUE(run.Active(kSel + "/DefaultSlot/Upgrade"));
 
   run.Click(kSel + "/PrimarySlot");
   run.Click(GunButton(2));
-  EXPECT_EQ(WeaponHandler::PrimaryGun, 2);
+  EXPECT_EQ(WeaponHandler::PrimaryGun(), 2);
   EXPECT_TRUE(run.Active(kSel + "/PrimarySlot/Upgrade")) << "gun 2 still has upgrades to buy";
   EXPECT_TRUE(run.Interactable(1));
   EXPECT_EQ(PlayerPrefs::GetInt("GunFullyUpgraded1"), 1) << "the mark is never taken back";
@@ -274,8 +297,8 @@ TEST(WeaponShopTest, TheGameplayPlayerCarriesTheChosenGunsWithStoredDamage) {
   for (const Case& c : cases) {
     ShopRun run;
     for (const auto& [key, value] : c.stored) PlayerPrefs::SetFloat(key, value);
-    WeaponHandler::PrimaryGun = c.primary;
-    WeaponHandler::SecondaryGun = c.secondary;
+    WeaponHandler::PrimaryGun() = c.primary;
+    WeaponHandler::SecondaryGun() = c.secondary;
     auto result = run.engine.Get<rt::SceneManager>().LoadScene("GamePlay");
     ASSERT_TRUE(result.Ok()) << result.Error();
     const std::string when = "guns " + std::to_string(c.primary) + " and " + std::to_string(c.secondary);

@@ -18,14 +18,14 @@ TEST(GameManagerTest, TestModePicksItsLevelAndTheOtherLevelsGo) {
   s.records[2].ObjectsToDisable = {hidden};
   s.records[2].ObjectsToEnable = {shown};
   rt::Ref<rt::GameObject> level1 = s.levels[0].root, level2 = s.levels[1].root, level3 = s.levels[2].root;
-  game::MainMenuManager::LevelNumber = 1;
+  game::MainMenuManager::LevelNumber() = 1;
   s.Build([](game::GameManager& gm) {
     gm.TestMode = true;
     gm.TestLevelNumber = 3;
   });
 
   EXPECT_EQ(s.manager->CurrentLevel, 2) << "test mode runs level 3 whatever the menu selected";
-  EXPECT_EQ(game::GameManager::Instance.Get(), s.manager);
+  EXPECT_EQ(game::GameManager::Instance().Get(), s.manager);
   EXPECT_FALSE(hidden->ActiveSelf());
   EXPECT_TRUE(shown->ActiveSelf());
   s.Frames(1);
@@ -37,12 +37,15 @@ TEST(GameManagerTest, TestModePicksItsLevelAndTheOtherLevelsGo) {
 TEST(GameManagerTest, SelectedLevelOutsideTheRecordsIsRefusedNotIndexed) {
   MissionScene s;
   s.AddLevel();
-  game::MainMenuManager::LevelNumber = 4;
+  rt::Ref<rt::GameObject> level1 = s.levels[0].root;
+  game::MainMenuManager::LevelNumber() = 4;
   s.Build();
   s.Frames(2);
   EXPECT_FALSE(s.manager->IsEnabled());
   EXPECT_TRUE(s.log.Contains("level 4 does not exist"));
-  game::MainMenuManager::LevelNumber = 1;
+  EXPECT_FALSE(level1) << "no level's objects stay alive without a mission to run them";
+  EXPECT_EQ(s.log.Lines("error").size(), 1u) << "said in one line";
+  game::MainMenuManager::LevelNumber() = 1;
 }
 
 TEST(GameManagerTest, SoundSwitchDecidesTheGlobalAudioPause) {
@@ -141,12 +144,15 @@ TEST(GameManagerTest, BothFlagsInOneFrameCompleteTheMission) {
   EXPECT_FALSE(s.failedPanel->ActiveSelf());
 }
 
-TEST(GameManagerTest, SecondWaveComesOnlyWhenTheCountHitsTheFirstWavesSize) {
+TEST(GameManagerTest, SecondWaveComesOnceWhenTheCountReachesOrPassesTheFirstWavesSize) {
   struct Case {
     std::vector<int> killsPerFrame;  // KilledByPlayer before each frame
     bool secondWave;
   };
-  for (const Case& c : {Case{{1, 2, 3, 4, 5, 6}, true}, Case{{1, 3, 5, 6}, false}}) {
+  // Two kills in one frame (3 -> 5), or kills from outside the wave, pass the size without
+  // ever equalling it: the wave still comes, and only once.
+  for (const Case& c : {Case{{1, 2, 3, 4, 5, 6}, true}, Case{{1, 3, 5, 6}, true}, Case{{7}, true},
+                        Case{{1, 2, 3}, false}, Case{{0, 0}, false}}) {
     MissionScene s;
     s.AddLevel(10);
     auto& enemies = s.levels[0].enemies;
@@ -165,6 +171,12 @@ TEST(GameManagerTest, SecondWaveComesOnlyWhenTheCountHitsTheFirstWavesSize) {
       s.Frames(1);
     }
     EXPECT_EQ(enemies[9]->ActiveSelf(), c.secondWave) << "counter path ending at " << c.killsPerFrame.back();
+    if (c.secondWave) {
+      enemies[9]->SetActive(false);
+      s.manager->KilledByPlayer += 10;
+      s.Frames(2);
+      EXPECT_FALSE(enemies[9]->ActiveSelf()) << "the wave is released once, not again on later kills";
+    }
   }
 }
 
@@ -217,9 +229,8 @@ TEST(GameManagerTest, EnemySpawningWorksOnTheTrainingLevelOnlyAndOnlyOnce) {
   MissionScene s;
   s.AddLevel(2);
   s.AddLevel(2);
-  game::MainMenuManager::LevelNumber = 2;
+  game::MainMenuManager::LevelNumber() = 2;
   s.Build();
-  game::MainMenuManager::LevelNumber = 1;
   s.Frames(1);
   s.Record().SpawnEnemies = true;
   s.Frames(1);

@@ -37,9 +37,8 @@ TEST(ScreensTest, CompletingALevelUnlocksTheNextOnlyFromTheHighestOpenLevel) {
     MissionScene s;
     for (int i = 0; i < 4; ++i) s.AddLevel();
     if (c.unlocked) rt::PlayerPrefs::SetInt("LevelsUnlocked", c.unlocked);
-    game::MainMenuManager::LevelNumber = c.level;
+    game::MainMenuManager::LevelNumber() = c.level;
     s.Build();
-    game::MainMenuManager::LevelNumber = 1;
     s.manager->MissionCompleted();
     EXPECT_EQ(rt::PlayerPrefs::GetInt("LevelsUnlocked"), c.after) << "level " << c.level << " with " << c.unlocked;
     EXPECT_TRUE(s.completedPanel->ActiveSelf());
@@ -57,9 +56,8 @@ TEST(ScreensTest, RateUsPromptOpensOnLevelsSixAndElevenUntilRated) {
     MissionScene s;
     for (int i = 0; i < 11; ++i) s.AddLevel();
     if (c.ratedBefore) rt::PlayerPrefs::SetInt("RateUs", 1);
-    game::MainMenuManager::LevelNumber = c.level;
+    game::MainMenuManager::LevelNumber() = c.level;
     s.Build();
-    game::MainMenuManager::LevelNumber = 1;
     s.manager->MissionCompleted();
     EXPECT_EQ(s.rateUsPanel->ActiveSelf(), c.prompt) << "level " << c.level << (c.ratedBefore ? " after rating" : "");
     if (c.prompt) {
@@ -99,7 +97,7 @@ TEST(ScreensTest, LoadingScreenShowsProgressAndFillsUpPastNinetyPercent) {
 // The bundled gameplay scene, loaded for real through the scene manager.
 struct BundledRun : testsupport::BundledGame {
   explicit BundledRun(int levelNumber) { EXPECT_NE(PlayLevel(levelNumber), nullptr); }
-  game::GameManager& Manager() { return *game::GameManager::Instance.Get(); }
+  game::GameManager& Manager() { return *game::GameManager::Instance().Get(); }
   void Click(const std::string& path) {
     rt::GameObject* o = engine.Find(path);
     ASSERT_NE(o, nullptr) << path;
@@ -125,8 +123,8 @@ TEST(ScreensTest, HomeFromThePauseScreenReachesTheMenuThroughTheAsynchronousLoad
   EXPECT_EQ(lastShown, "100 %") << "the loading screen is full in the frame before the menu replaces it";
   EXPECT_GT(frames, 100) << "after the 2 s wait";
   EXPECT_LT(frames, 150) << "and a load spread over a few frames";
-  EXPECT_FALSE(game::GameManager::Instance) << "the controller went with its scene";
-  EXPECT_FALSE(game::GameManager::IsNext);
+  EXPECT_FALSE(game::GameManager::Instance()) << "the controller went with its scene";
+  EXPECT_FALSE(game::GameManager::IsNext());
 }
 
 TEST(ScreensTest, NextSetsTheReturnValuesAndRestartRunsTheSameLevelAgain) {
@@ -134,11 +132,10 @@ TEST(ScreensTest, NextSetsTheReturnValuesAndRestartRunsTheSameLevelAgain) {
     BundledRun run(3);
     run.engine.RunFrames(2, 0.02f);
     run.Manager().Next();
-    EXPECT_EQ(game::GameManager::LevelNumberToActivate, 2);
-    EXPECT_TRUE(game::GameManager::IsNext);
+    EXPECT_EQ(game::GameManager::LevelNumberToActivate(), 2);
+    EXPECT_TRUE(game::GameManager::IsNext());
     run.RunUntilScene("MainMenu", 10);
     EXPECT_EQ(run.engine.ActiveScene().name, "MainMenu");
-    game::GameManager::IsNext = false;
   }
   {
     BundledRun run(2);
@@ -147,7 +144,7 @@ TEST(ScreensTest, NextSetsTheReturnValuesAndRestartRunsTheSameLevelAgain) {
     run.Manager().KilledByPlayer = 2;
     run.Manager().Restart();
     run.engine.RunFrames(200, 0.02f);
-    ASSERT_TRUE(game::GameManager::Instance);
+    ASSERT_TRUE(game::GameManager::Instance());
     EXPECT_FALSE(first) << "the first controller went with its scene";
     EXPECT_EQ(run.Manager().CurrentLevel, 1) << "the same level runs again";
     EXPECT_EQ(run.Manager().KilledByPlayer, 0) << "from a fresh start";

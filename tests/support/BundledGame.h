@@ -29,13 +29,12 @@ struct BundledGame {
   float frame = 0.02f;  // fixed frame time (s)
 
   BundledGame() { rt::InstallStandardSystems(engine); }
-  ~BundledGame() { game::MainMenuManager::LevelNumber = 1; }
 
   // Loads the gameplay scene on level `levelNumber`; the mission controller, or null.
   game::GameManager* PlayLevel(int levelNumber) {
-    game::MainMenuManager::LevelNumber = levelNumber;
+    game::MainMenuManager::LevelNumber() = levelNumber;
     Load("GamePlay");
-    return game::GameManager::Instance.Get();
+    return game::GameManager::Instance().Get();
   }
   void Load(const std::string& scene) {
     auto result = engine.Get<rt::SceneManager>().LoadScene(scene);

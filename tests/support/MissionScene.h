@@ -34,7 +34,6 @@ class MissionScene {
   static constexpr float kFrame = 0.2f;
 
   MissionScene() : store_(rt::PreferenceStore::OpenInMemory()), prefs_(*store_) {
-    game::MainMenuManager::LevelNumber = 1;
     engine.BeginCreation();
     controllerObject = engine.CreateObject("GameManager");
     ui = engine.CreateObject("UI");

@@ -26,7 +26,6 @@
 namespace {
 
 using rt::Vec3;
-using vehicletest::PlayerInputAtRest;
 
 constexpr float kStep = 0.02f;  // s, one fixed step per frame
 
@@ -83,7 +82,6 @@ const ChaseLevel kGamePlay{"GamePlay", "Level5", 5, "GamePlay"};
 
 class ChaseSceneTest : public testing::TestWithParam<ChaseLevel> {
  protected:
-  PlayerInputAtRest rest;
   rt::Engine engine;
   rt::LogCapture log;
 
@@ -93,14 +91,13 @@ class ChaseSceneTest : public testing::TestWithParam<ChaseLevel> {
     const ChaseLevel& level = GetParam();
     rt::SceneLoadResult result;
     if (level.levelNumber > 0) {
-      game::MainMenuManager::LevelNumber = level.levelNumber;
+      game::MainMenuManager::LevelNumber() = level.levelNumber;
       result = engine.Get<rt::SceneManager>().LoadScene(level.scene);
-      game::MainMenuManager::LevelNumber = 1;
     } else {
       result = engine.Get<rt::SceneManager>().LoadSceneFile(level.scene);
     }
     ASSERT_TRUE(result.Ok()) << (result.errors.empty() ? "" : result.errors.front().Line());
-    ASSERT_NE(game::GameManager::Instance.Get(), nullptr);
+    ASSERT_NE(game::GameManager::Instance().Get(), nullptr);
   }
   std::string InLevel(const std::string& path) const { return std::string(GetParam().root) + "/" + path; }
   rt::GameObject& Object(const std::string& path) {
@@ -202,15 +199,13 @@ INSTANTIATE_TEST_SUITE_P(Level, ChaseSceneTest, testing::Values(kTestScene, kGam
                          [](const testing::TestParamInfo<ChaseLevel>& info) { return std::string(info.param.name); });
 
 TEST(ChaseLevelTest, InTheGamePlaySceneShootingBothChasersWinsTheLevel) {
-  PlayerInputAtRest rest;
   rt::Engine engine;
   rt::LogCapture log;
   rt::InstallStandardSystems(engine);
-  game::MainMenuManager::LevelNumber = kGamePlay.levelNumber;
+  game::MainMenuManager::LevelNumber() = kGamePlay.levelNumber;
   auto result = engine.Get<rt::SceneManager>().LoadScene("GamePlay");
-  game::MainMenuManager::LevelNumber = 1;
   ASSERT_TRUE(result.Ok()) << (result.errors.empty() ? "" : result.errors.front().Line());
-  game::GameManager* mission = game::GameManager::Instance.Get();
+  game::GameManager* mission = game::GameManager::Instance().Get();
   ASSERT_NE(mission, nullptr);
   EXPECT_EQ(mission->CurrentLevel, 4);
   engine.RunFrames(10, kStep);
@@ -225,7 +220,7 @@ TEST(ChaseLevelTest, InTheGamePlaySceneShootingBothChasersWinsTheLevel) {
       rt::WeaponHit hit;
       hit.struck = chaser;
       hit.damage = 25;
-      EXPECT_EQ(rt::HitRouting::Route(hit), 1) << name << ": shot " << shot + 1;
+      EXPECT_EQ(rt::HitRouting::Current().Route(hit), 1) << name << ": shot " << shot + 1;
     }
     EXPECT_TRUE(chaser->GetComponent<game::VehicleUserController>()->isDead) << name << " after 100 damage";
   }

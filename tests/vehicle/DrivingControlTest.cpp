@@ -20,7 +20,6 @@ using Kinds = std::vector<VehiclesInputType>;
 
 class ControllerTest : public testing::Test {
  protected:
-  PlayerInputAtRest rest;
   VehicleRig rig{QuadLayout(), [](VehicleRig& r) { r.controller->isMain = false; }, Driver::Controller};
   game::VehicleUserController& controller = *rig.controller;
   InputJournal journal{controller};
@@ -89,7 +88,6 @@ TEST(DriveCommandTest, BrakesWinOverTheBoostWhichWinsOverThrottle) {
       {0, 0, 0, 0, std::nullopt, 4.95f, "nothing held slows down, unannounced"},
   };
   for (const Case& c : cases) {
-    PlayerInputAtRest rest;
     VehicleRig rig(
         {}, [](VehicleRig& r) { r.controller->isMain = false; }, Driver::Controller);
     InputJournal journal(*rig.controller);
@@ -134,7 +132,6 @@ TEST(SteeringAuthorityTest, FallsLinearlyFromFullAtRestToTurnKAtTopSpeed) {
 // chases is placed by the test, the others lie far ahead.
 class ChaseTest : public testing::Test {
  protected:
-  PlayerInputAtRest rest;
   std::vector<rt::GameObject*> targets;
 
   std::unique_ptr<VehicleRig> Chaser(int current, Vec3 currentAt) {
@@ -211,8 +208,8 @@ TEST_F(ChaseTest, TurnsTheWholeBikeTowardsItsTargetAndThrottlesOnlyByTheWorldZBe
   EXPECT_NEAR(behind->controller->vertical, 0.8f, 1e-6f);
 
   // The player's brakes hold the chasers too.
-  game::VehicleInput::frontBrake = 1;
   auto braked = Chaser(0, {0, 0, 30});
+  game::VehicleInput::frontBrake() = 1;
   InputJournal brakes(*braked->controller);
   braked->engine.Frame(kStep);
   EXPECT_EQ(brakes.Take(), Kinds{VehiclesInputType::FrontBrake}) << "while the player holds the front brake";
@@ -255,31 +252,15 @@ TEST(ChaseTargetsTest, TheRingIsTheListThenTheWayPointsChildrenWithoutRepeatsOrG
 }
 
 TEST(ControllerCreationTest, WithoutAVehicleItSwitchesItselfOffAndItsBrakeListenersGoWithIt) {
-  PlayerInputAtRest rest;
-  const size_t startListeners = game::VehicleInput::StartBreak.Count();
-  const size_t endListeners = game::VehicleInput::EndBreak.Count();
-  {
-    VehicleRig rig(
-        {}, [](VehicleRig& r) { r.controller->vehicle = nullptr; }, Driver::Controller);
-    EXPECT_FALSE(rig.controller->IsEnabled()) << "a controller without a vehicle is off after creation";
-    EXPECT_EQ(game::VehicleInput::StartBreak.Count(), startListeners + 1) << "but it listens to the brake buttons";
-    EXPECT_EQ(game::VehicleInput::EndBreak.Count(), endListeners + 1);
-    rig.engine.Destroy(rig.controller);
-    rig.engine.Frame(kStep);
-    EXPECT_EQ(game::VehicleInput::StartBreak.Count(), startListeners) << "destroying it removes both subscriptions";
-    EXPECT_EQ(game::VehicleInput::EndBreak.Count(), endListeners);
-  }
-}
-
-TEST(LevelNumberTest, TakesEveryDigitOfTheNameInOrder) {
-  struct Case {
-    const char* name;
-    int number;
-  } cases[] = {{"Level4", 4}, {"Level 3 - Part 2", 32},      {"Chasers", 0}, {"12", 12},
-               {"L0e0v7", 7}, {"99999999999999", 2147483647}};
-  for (const Case& c : cases) {
-    EXPECT_EQ(game::VehicleUserController::LevelNumberFromName(c.name), c.number) << '"' << c.name << '"';
-  }
+  VehicleRig rig(
+      {}, [](VehicleRig& r) { r.controller->vehicle = nullptr; }, Driver::Controller);
+  EXPECT_FALSE(rig.controller->IsEnabled()) << "a controller without a vehicle is off after creation";
+  EXPECT_EQ(game::VehicleInput::StartBreak().Count(), 1u) << "but it listens to the brake buttons";
+  EXPECT_EQ(game::VehicleInput::EndBreak().Count(), 1u);
+  rig.engine.Destroy(rig.controller);
+  rig.engine.Frame(kStep);
+  EXPECT_EQ(game::VehicleInput::StartBreak().Count(), 0u) << "destroying it removes both subscriptions";
+  EXPECT_EQ(game::VehicleInput::EndBreak().Count(), 0u);
 }
 
 }  // namespace

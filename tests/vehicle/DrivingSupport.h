@@ -23,21 +23,6 @@ namespace vehicletest {
 
 using game::VehiclesInputType;
 
-// The player's input is process-wide and outlives scenes: every test starts and ends at rest,
-// on a desktop (keys read).
-struct PlayerInputAtRest {
-  PlayerInputAtRest() { Reset(); }
-  ~PlayerInputAtRest() { Reset(); }
-  static void Reset() {
-    game::VehicleInput::gas = 0;
-    game::VehicleInput::frontBrake = 0;
-    game::VehicleInput::backBrake = 0;
-    game::VehicleInput::steering = 0;
-    game::VehicleInput::forceAccelerate = 0;
-    game::CrossPlatformControl::isMobile = false;
-  }
-};
-
 // Everything a controller announces on OnInput, in order.
 class InputJournal {
  public:

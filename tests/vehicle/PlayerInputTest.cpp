@@ -25,14 +25,13 @@ using Flags = std::vector<bool>;
 // The rig's bike under its player's control, with a row of on-screen driving buttons along
 // the bottom of the screen, one per kind given.
 struct ButtonPanel {
-  PlayerInputAtRest rest;
   VehicleRig rig{QuadLayout(), {}, Driver::Controller};
   rt::EventSystem& events = rig.engine.Get<rt::EventSystem>();
   rt::InputSystem& input = rig.engine.Get<rt::InputSystem>();
   std::vector<VehicleInput*> buttons;
   InputJournal announced{*rig.controller};
-  BrakeJournal starts{VehicleInput::StartBreak};
-  BrakeJournal ends{VehicleInput::EndBreak};
+  BrakeJournal starts{VehicleInput::StartBreak()};
+  BrakeJournal ends{VehicleInput::EndBreak()};
 
   explicit ButtonPanel(const std::vector<VehiclesInputType>& kinds) {
     rt::GameObject* canvas = rig.engine.CreateObject("RidingControls");
@@ -59,8 +58,8 @@ struct Values {
   }
 };
 Values Now() {
-  return {VehicleInput::gas, VehicleInput::frontBrake, VehicleInput::backBrake, VehicleInput::steering,
-          VehicleInput::forceAccelerate};
+  return {VehicleInput::gas(), VehicleInput::frontBrake(), VehicleInput::backBrake(), VehicleInput::steering(),
+          VehicleInput::forceAccelerate()};
 }
 constexpr Values kAtRest{0, 0, 0, 0, 0};
 
@@ -92,7 +91,7 @@ TEST(PlayerInputTest, EachOnScreenButtonGivesItsInputAndTheControllerAnnouncesIt
     ButtonPanel panel({VehiclesInputType::Gas, VehiclesInputType::BackGas, VehiclesInputType::FrontBrake,
                        VehiclesInputType::BackBrake, VehiclesInputType::LeftSteering, VehiclesInputType::RightSteering,
                        VehiclesInputType::ForceAccelerate});
-    game::CrossPlatformControl::isMobile = true;  // the buttons are the only input
+    game::CrossPlatformControl::isMobile() = true;  // the buttons are the only input
     RigWheel& front = panel.rig.Named("FrontLeftWheel");
 
     panel.events.PointerDown(ButtonPanel::Centre(c.button));
@@ -167,16 +166,16 @@ TEST(PlayerInputTest, EveryButtonReadsTheKeysSoEachAnnouncesAChangeButNotOnPhone
   panel.Frame();
   EXPECT_EQ(panel.starts.Take(), (Flags{true, true, true})) << "three active buttons announce the key three times";
 
-  game::CrossPlatformControl::isMobile = true;
+  game::CrossPlatformControl::isMobile() = true;
   panel.input.ReleaseKey(rt::Key::F);
   panel.input.SetAxis(rt::Axis::Vertical, 1);
   panel.Frame();
   EXPECT_TRUE(panel.ends.Take().empty()) << "on a phone the keys are not read";
-  EXPECT_EQ(VehicleInput::gas, 0) << "nor the axes";
-  EXPECT_EQ(VehicleInput::frontBrake, 1) << "the last value read stays until a button changes it";
+  EXPECT_EQ(VehicleInput::gas(), 0) << "nor the axes";
+  EXPECT_EQ(VehicleInput::frontBrake(), 1) << "the last value read stays until a button changes it";
   panel.events.PointerDown(ButtonPanel::Centre(VehiclesInputType::Gas));
   panel.Frame();
-  EXPECT_EQ(VehicleInput::gas, 1) << "the buttons still work";
+  EXPECT_EQ(VehicleInput::gas(), 1) << "the buttons still work";
 }
 
 }  // namespace

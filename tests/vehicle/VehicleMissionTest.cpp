@@ -19,7 +19,6 @@
 
 namespace {
 
-using vehicletest::PlayerInputAtRest;
 
 constexpr float kStep = 0.02f;  // s
 
@@ -51,7 +50,6 @@ struct Bike {
 // level's root object before the scene is awoken.
 class VehicleMissionTest : public testing::Test {
  protected:
-  PlayerInputAtRest rest;
   testsupport::MissionScene scene;
   rt::Asset<rt::Template> quad;
 
@@ -90,7 +88,7 @@ class VehicleMissionTest : public testing::Test {
     rt::WeaponHit hit;
     hit.struck = &struck;
     hit.damage = damage;
-    return rt::HitRouting::Route(hit);
+    return rt::HitRouting::Current().Route(hit);
   }
 };
 
@@ -187,7 +185,7 @@ TEST_F(VehicleMissionTest, OnlyTheVehiclesZonesTakeHitsAndOnlyEnemiesCount) {
 TEST_F(VehicleMissionTest, StopControlStopsTheDriveButLeavesTheControllerOn) {
   Bike mine = Place(1, "Mine", "Player", {0, 0.3f, 0});
   Run(1);
-  game::VehicleInput::gas = 1;
+  game::VehicleInput::gas() = 1;
   Frames(50);
   ASSERT_GT(mine.body->velocityMPS, 2) << "a second of throttle gets the bike going";
   mine.controller->StopControl();

@@ -30,7 +30,7 @@ Engine::Engine(EngineSettings settings)
       maximumDeltaTime_(settings.maximumDeltaTime),
       active_(std::make_unique<Scene>()),
       rng_(settings.seed) {
-  tCurrent = this;
+  MakeCurrent(this);
   active_->name = "Untitled";
   persistent_.name = "DontDestroyOnLoad";
   templates_.name = "Templates";
@@ -43,14 +43,14 @@ Engine::Engine(EngineSettings settings)
 
 Engine::~Engine() {
   Engine* saved = tCurrent;
-  tCurrent = this;
+  MakeCurrent(this);
   inFrame_ = false;
   for (Scene* scene : {active_.get(), &persistent_, &templates_}) {
     while (!scene->roots_.empty()) DestroyNow(*scene->roots_.back());
   }
   sequences_.Clear();
   while (!systems_.empty()) systems_.pop_back();
-  tCurrent = saved == this ? previous_ : saved;
+  MakeCurrent(saved == this ? previous_ : saved);
 }
 
 Engine& Engine::Current() {
@@ -62,6 +62,11 @@ Engine& Engine::Current() {
 }
 
 Engine* Engine::TryCurrent() { return tCurrent; }
+
+void Engine::MakeCurrent(Engine* engine) {
+  tCurrent = engine;
+  HandleTable::SetCurrent(engine ? &engine->handles_ : nullptr);
+}
 
 void Engine::SetFixedDeltaTime(float seconds) {
   if (seconds > 0) fixedDeltaTime_ = seconds;
@@ -86,7 +91,7 @@ void Engine::RebuildHooks() {
 // The frame
 
 void Engine::Frame(float deltaSeconds) {
-  tCurrent = this;
+  MakeCurrent(this);
   if (systemsDirty_) RebuildHooks();
   inFrame_ = true;
   inPhase_ = true;

@@ -18,7 +18,9 @@
 //
 // Objects are never removed while a phase iterates: destruction is queued for the end of the
 // frame; behaviours created during a phase join the phase lists at the next phase.
-// The engine most recently constructed on this thread is Engine::Current() until destroyed.
+// The engine most recently constructed on this thread is Engine::Current() until destroyed;
+// a frame makes its engine current. Each engine has its own handle table (see Object.h), so
+// objects and Refs of two engines never mix.
 
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
@@ -240,8 +242,12 @@ class Engine {
   void AddRoot(GameObject& object, Scene& scene);
   void RemoveRoot(GameObject& object);
 
+  static void MakeCurrent(Engine* engine);
+
   EngineSettings settings_;
   Engine* previous_ = nullptr;
+  // Declared before every object container so that it outlives them all.
+  HandleTable handles_;
 
   double time_ = 0, unscaledTime_ = 0, accumulator_ = 0;
   float deltaTime_ = 0, unscaledDeltaTime_ = 0, fixedDeltaTime_ = 0.02f, timeScale_ = 1, maximumDeltaTime_ = 1.0f / 3.0f;

@@ -1,11 +1,15 @@
 #pragma once
 // Identity and weak references for everything that lives in a scene.
 //
-// Every GameObject and Component is an Object with a slot in the process-wide handle table.
-// A Ref<T> names that slot and the slot's generation; when the object is destroyed its slot's
+// Every GameObject and Component is an Object with a slot in its engine's handle table. A
+// Ref<T> names that slot and the slot's generation; when the object is destroyed its slot's
 // generation moves on, so every Ref to it reads as missing from then on. A Ref never dangles
 // and never owns: the scene owns its objects, references are only ever Refs.
-// The table is used from the main thread only.
+//
+// Each engine owns one table, and the table of the engine running on this thread is the one
+// Refs resolve in. A handle carries its table's tag, so a Ref kept from another engine reads
+// as missing instead of naming some object of this one. Objects can only be made while an
+// engine is current. Main thread only.
 
 #include <cstddef>
 #include <cstdint>
@@ -16,7 +20,8 @@ namespace rt {
 
 class Object;
 
-// Slot index + generation. Index 0 is never used, so a zero handle is "missing".
+// Slot index (low 24 bits) and table tag (high 8 bits), plus the slot's generation. The tag
+// is never 0, so a zero handle is "missing".
 struct Handle {
   uint32_t index = 0;
   uint32_t generation = 0;
@@ -25,41 +30,58 @@ struct Handle {
 
 class HandleTable {
  public:
-  static Handle Acquire(Object* object);
-  static void Release(Handle handle);
+  static constexpr uint32_t kSlotBits = 24;
+  static constexpr uint32_t kSlotMask = (1u << kSlotBits) - 1;
+
+  HandleTable();
+  HandleTable(const HandleTable&) = delete;
+  HandleTable& operator=(const HandleTable&) = delete;
+
+  Handle Acquire(Object* object);
+  void Release(Handle handle);
+  size_t Live() const { return slots_.size() - 1 - free_.size(); }
+
+  // The table of the engine running on this thread (set by the engine), or null.
+  static HandleTable* Current() { return current_; }
+  static void SetCurrent(HandleTable* table) { current_ = table; }
+
+  // Resolving a handle is on every hot path: one thread-local load, a tag compare and a
+  // generation compare.
   static Object* Resolve(Handle handle) {
-    if (handle.index == 0 || handle.index >= slots_.size()) return nullptr;
-    const Slot& slot = slots_[handle.index];
-    return slot.generation == handle.generation ? slot.object : nullptr;
+    const HandleTable* table = current_;
+    if (!table || (handle.index >> kSlotBits) != table->tag_) return nullptr;
+    const uint32_t slot = handle.index & kSlotMask;
+    if (slot >= table->slots_.size()) return nullptr;
+    const Slot& s = table->slots_[slot];
+    return s.generation == handle.generation ? s.object : nullptr;
   }
-  static size_t LiveCount();
+  // Live objects of the current table.
+  static size_t LiveCount() { return current_ ? current_->Live() : 0; }
 
  private:
   struct Slot {
     Object* object = nullptr;
     uint32_t generation = 1;
   };
-  // Resolving a handle is on every hot path, so the table is a plain inline member that the
-  // compiler can reach directly. No object is ever created during static initialisation.
-  static std::vector<Slot> slots_;  // slot 0 is never handed out
-  static std::vector<uint32_t> free_;
+  uint32_t tag_;
+  std::vector<Slot> slots_;  // slot 0 is never handed out
+  std::vector<uint32_t> free_;
+  static inline thread_local HandleTable* current_ = nullptr;
 };
-
-inline std::vector<HandleTable::Slot> HandleTable::slots_ = std::vector<HandleTable::Slot>(1);
-inline std::vector<uint32_t> HandleTable::free_;
 
 class Object {
  public:
-  Object() : handle_(HandleTable::Acquire(this)) {}
+  Object();
   Object(const Object&) = delete;
   Object& operator=(const Object&) = delete;
-  virtual ~Object() { HandleTable::Release(handle_); }
+  virtual ~Object() { table_->Release(handle_); }
 
   Handle handle() const { return handle_; }
   // A stable id for logs and scene references (unique among live objects).
   uint64_t InstanceId() const { return (uint64_t(handle_.generation) << 32) | handle_.index; }
 
  private:
+  HandleTable* table_;  // the table the handle came from, released into on destruction
   Handle handle_;
 };
 

@@ -11,13 +11,13 @@ void HitEffect::Show(GameObject& struck, Vec3 point, Vec3 normal) {
   marker->transform().SetPositionAndRotation(point, LookRotation(normal));
   Destroy(marker, showSeconds);
   ++shown_;
-  ShooterEvents::HitEffectShown.Raise(&struck);
+  ShooterEvents::Current().HitEffectShown.Raise(&struck);
 }
 
 int HitEffect::Apply(const WeaponHit& hit) {
   if (!hit.struck) return 0;
   Show(*hit.struck, hit.point, hit.normal);
-  return HitRouting::Route(hit);
+  return HitRouting::Current().Route(hit);
 }
 
 }  // namespace rt

@@ -1,34 +1,23 @@
 #include "platform/shooter/HitRouting.h"
 
-#include <string>
-#include <utility>
-#include <vector>
-
 namespace rt {
 
-namespace {
-std::vector<std::pair<std::string, HitRouting::Handler>>& Handlers() {
-  static std::vector<std::pair<std::string, HitRouting::Handler>> handlers;
-  return handlers;
-}
-}  // namespace
-
 void HitRouting::Register(std::string_view name, Handler handler) {
-  for (auto& [n, h] : Handlers()) {
+  for (auto& [n, h] : handlers_) {
     if (n == name) {
       h = std::move(handler);
       return;
     }
   }
-  Handlers().emplace_back(std::string(name), std::move(handler));
+  handlers_.emplace_back(std::string(name), std::move(handler));
 }
 
 void HitRouting::Unregister(std::string_view name) {
-  std::erase_if(Handlers(), [&](const auto& entry) { return entry.first == name; });
+  std::erase_if(handlers_, [&](const auto& entry) { return entry.first == name; });
 }
 
-bool HitRouting::IsRegistered(std::string_view name) {
-  for (const auto& entry : Handlers()) {
+bool HitRouting::IsRegistered(std::string_view name) const {
+  for (const auto& entry : handlers_) {
     if (entry.first == name) return true;
   }
   return false;
@@ -37,10 +26,10 @@ bool HitRouting::IsRegistered(std::string_view name) {
 int HitRouting::Route(const WeaponHit& hit) {
   if (!hit.struck) return 0;
   int taken = 0;
-  // By index: a handler may register or unregister others while it runs.
-  auto& handlers = Handlers();
-  for (size_t i = 0; i < handlers.size(); ++i) {
-    Handler h = handlers[i].second;
+  // By index, on a copy of the handler: a handler may register or unregister others while it
+  // runs.
+  for (size_t i = 0; i < handlers_.size(); ++i) {
+    Handler h = handlers_[i].second;
     if (h && h(hit)) ++taken;
   }
   return taken;

@@ -4,12 +4,21 @@
 // kind of target (animals, vehicles...), each deciding by the struck object (usually its
 // tag) whether the hit is its own. Route offers every hit to every handler, in the order the
 // handlers were first registered, so a hit that two handlers claim is taken by both: keep
-// their tests disjoint. Handlers run on the main thread, during the hit's frame.
+// their tests disjoint.
+//
+// The routing belongs to one engine (an engine system): a kind of target registers its
+// handler when its first component of that kind wakes in that engine, so the order is the
+// scene's creation order and two engines share no handlers. Handlers run on the main thread,
+// during the hit's frame.
 
+#include "platform/core/Engine.h"
 #include "platform/math/Math.h"
 
 #include <functional>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace rt {
 
@@ -25,21 +34,27 @@ struct WeaponHit {
   GameObject* shooter = nullptr;   // who fired, when known
 };
 
-class HitRouting {
+class HitRouting : public System {
  public:
   // True when the handler took the hit.
   using Handler = std::function<bool(const WeaponHit&)>;
 
+  // The routing of the engine running on this thread.
+  static HitRouting& Current() { return Engine::Current().Get<HitRouting>(); }
+
   // Registers `handler` under `name`, replacing a handler of that name (which keeps its place).
-  static void Register(std::string_view name, Handler handler);
-  static void Unregister(std::string_view name);
-  static bool IsRegistered(std::string_view name);
+  void Register(std::string_view name, Handler handler);
+  void Unregister(std::string_view name);
+  bool IsRegistered(std::string_view name) const;
   // Offers the hit to every handler; returns how many took it. A hit without a struck
   // object goes nowhere.
-  static int Route(const WeaponHit& hit);
+  int Route(const WeaponHit& hit);
 
   // Whether `tag` contains `part` (the hit zones' tags are tested this way: "Head", "Body").
   static bool TagHas(std::string_view tag, std::string_view part) { return tag.find(part) != std::string_view::npos; }
+
+ private:
+  std::vector<std::pair<std::string, Handler>> handlers_;
 };
 
 }  // namespace rt

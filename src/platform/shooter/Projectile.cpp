@@ -4,9 +4,6 @@
 
 namespace rt {
 
-Notification<GameObject*> ShooterEvents::ProjectileFired;
-Notification<GameObject*> ShooterEvents::HitEffectShown;
-
 RT_REGISTER(Projectile) {
   RT_FIELD(speed);
   RT_FIELD(lifeTime);
@@ -15,7 +12,7 @@ RT_REGISTER(Projectile) {
 
 void Projectile::OnEnable() {
   age_ = 0;
-  ShooterEvents::ProjectileFired.Raise(&gameObject());
+  ShooterEvents::Current().ProjectileFired.Raise(&gameObject());
 }
 
 void Projectile::Update() {

@@ -18,14 +18,11 @@ struct Handlers {
   Handlers() {
     // Each takes the hits on objects whose tag contains its word.
     for (const char* word : {"Head", "Quad", "Body"}) {
-      rt::HitRouting::Register(word, [this, word](const rt::WeaponHit& hit) {
+      rt::HitRouting::Current().Register(word, [this, word](const rt::WeaponHit& hit) {
         calls.push_back(std::string(word) + " " + hit.struck->tag + " " + std::to_string(static_cast<int>(hit.damage)));
         return rt::HitRouting::TagHas(hit.struck->tag, word);
       });
     }
-  }
-  ~Handlers() {
-    for (const char* word : {"Head", "Quad", "Body"}) rt::HitRouting::Unregister(word);
   }
 };
 
@@ -34,22 +31,22 @@ TEST(HitRoutingTest, EveryHandlerIsOfferedTheHitInRegistrationOrder) {
   Handlers h;
   rt::GameObject* zone = engine.CreateObject("Zone");
   zone->tag = "QuadHead";
-  EXPECT_EQ(rt::HitRouting::Route({zone, nullptr, {}, {}, 25}), 2) << "two handlers claim it";
+  EXPECT_EQ(rt::HitRouting::Current().Route({zone, nullptr, {}, {}, 25}), 2) << "two handlers claim it";
   EXPECT_EQ(h.calls, (std::vector<std::string>{"Head QuadHead 25", "Quad QuadHead 25", "Body QuadHead 25"}));
 
   h.calls.clear();
-  rt::HitRouting::Register("Quad", [&](const rt::WeaponHit&) {
+  rt::HitRouting::Current().Register("Quad", [&](const rt::WeaponHit&) {
     h.calls.push_back("replaced");
     return false;
   });
   zone->tag = "Leg";
-  EXPECT_EQ(rt::HitRouting::Route({zone, nullptr, {}, {}, 5}), 0);
+  EXPECT_EQ(rt::HitRouting::Current().Route({zone, nullptr, {}, {}, 5}), 0);
   EXPECT_EQ(h.calls, (std::vector<std::string>{"Head Leg 5", "replaced", "Body Leg 5"})) << "a replacement keeps its place";
 
-  rt::HitRouting::Unregister("Head");
-  EXPECT_FALSE(rt::HitRouting::IsRegistered("Head"));
+  rt::HitRouting::Current().Unregister("Head");
+  EXPECT_FALSE(rt::HitRouting::Current().IsRegistered("Head"));
   h.calls.clear();
-  EXPECT_EQ(rt::HitRouting::Route({}), 0) << "a hit on nothing goes nowhere";
+  EXPECT_EQ(rt::HitRouting::Current().Route({}), 0) << "a hit on nothing goes nowhere";
   EXPECT_TRUE(h.calls.empty());
 }
 
@@ -57,11 +54,11 @@ TEST(HitRoutingTest, TheHitEffectShowsTheHitPostsItsNoiseThenRoutesTheDamage) {
   rt::Engine engine;
   Handlers h;
   std::vector<std::string> order;
-  auto token = rt::ShooterEvents::HitEffectShown.Subscribe([&](rt::GameObject* struck) { order.push_back("noise " + struck->name); });
+  rt::ShooterEvents::Current().HitEffectShown.Subscribe([&](rt::GameObject* struck) { order.push_back("noise " + struck->name); });
   rt::HitEffect* effect = engine.CreateObject("Effects")->AddComponent<rt::HitEffect>();
   rt::GameObject* body = engine.CreateObject("Flank");
   body->tag = "Body";
-  rt::HitRouting::Register("Order", [&](const rt::WeaponHit& hit) {
+  rt::HitRouting::Current().Register("Order", [&](const rt::WeaponHit& hit) {
     order.push_back("damage " + hit.struck->name);
     return false;
   });
@@ -69,8 +66,6 @@ TEST(HitRoutingTest, TheHitEffectShowsTheHitPostsItsNoiseThenRoutesTheDamage) {
   EXPECT_EQ(order, (std::vector<std::string>{"noise Flank", "damage Flank"}));
   EXPECT_EQ(effect->ShownCount(), 1);
   EXPECT_NE(engine.Find("Impact"), nullptr) << "the impact marker is placed";
-  rt::HitRouting::Unregister("Order");
-  rt::ShooterEvents::HitEffectShown.Unsubscribe(token);
 }
 
 }  // namespace
