@@ -112,6 +112,31 @@ TEST_F(LifecycleTest, DestroyTakesEffectAtTheEndOfTheFrameAndHandlesReadMissing)
   EXPECT_EQ(engine.ObjectCount(), 0u);
 }
 
+TEST_F(LifecycleTest, ARefToADestroyedObjectStaysMissingWhenItsSlotIsReused) {
+  rt::GameObject* a = engine.CreateObject("A");
+  Recorder* r = Add(a, "A");
+  rt::Ref<rt::GameObject> refA = a;
+  rt::Ref<rt::Transform> refTransform = &a->transform();
+  rt::Ref<Recorder> refR = r;
+  const rt::Handle old[] = {refA.handle(), refTransform.handle(), refR.handle()};
+  engine.Destroy(a);
+  engine.Frame(0.02f);
+
+  // Objects made afterwards take the freed slots, sooner or later.
+  bool reused = false;
+  for (int i = 0; i < 1000 && !reused; ++i) {
+    rt::GameObject* o = engine.CreateObject("New");
+    for (const rt::Object* part : {static_cast<const rt::Object*>(o), static_cast<const rt::Object*>(&o->transform()),
+                                   static_cast<const rt::Object*>(Add(o, "New"))}) {
+      for (rt::Handle h : old) reused = reused || part->handle().index == h.index;
+    }
+  }
+  ASSERT_TRUE(reused) << "a thousand new objects should reuse a slot of the destroyed one";
+  EXPECT_EQ(refA.Get(), nullptr) << "the reused slot holds another object now";
+  EXPECT_EQ(refTransform.Get(), nullptr);
+  EXPECT_EQ(refR.Get(), nullptr);
+}
+
 TEST_F(LifecycleTest, DelayedDestructionWaitsForGameTime) {
   rt::GameObject* a = engine.CreateObject("A");
   rt::Ref<rt::GameObject> ref = a;
