@@ -81,10 +81,14 @@ void Engine::AddSystem(std::type_index type, std::unique_ptr<System> system) {
 }
 
 void Engine::RebuildHooks() {
-  hooks_.clear();
-  for (auto& s : systems_) hooks_.push_back(s.system.get());
-  std::stable_sort(hooks_.begin(), hooks_.end(), [](System* a, System* b) { return a->Order() < b->Order(); });
+  SystemsInHookOrder(hooks_);
   systemsDirty_ = false;
+}
+
+void Engine::SystemsInHookOrder(std::vector<System*>& out) const {
+  out.clear();
+  for (const auto& s : systems_) out.push_back(s.system.get());
+  std::stable_sort(out.begin(), out.end(), [](System* a, System* b) { return a->Order() < b->Order(); });
 }
 
 // ---------------------------------------------------------------------------------------
@@ -539,7 +543,12 @@ void Engine::DontDestroyOnLoad(GameObject& object) {
 }
 
 void Engine::ReplaceActiveScene(std::string name, std::string path) {
-  for (auto& s : systems_) s.system->SceneUnloading(*active_);
+  // Every system hears of the unload in hook order, systems added during this frame too,
+  // while the scene's objects are still there. The list is a copy: a system may create
+  // another one from its hook (that one hears of the next unload).
+  std::vector<System*> listeners;
+  SystemsInHookOrder(listeners);
+  for (System* s : listeners) s->SceneUnloading(*active_);
   bool wasInPhase = inPhase_;
   inPhase_ = false;
   while (!active_->roots_.empty()) DestroyNow(*active_->roots_.back());

@@ -66,7 +66,8 @@ class System {
   virtual void AfterUpdate(float /*deltaTime*/) {}
   virtual void AnimationPass(float /*deltaTime*/) {}
   virtual void EndFrame() {}
-  // The active scene is about to be unloaded (its objects are still there).
+  // The active scene is about to be unloaded: its objects are still there, none of them yet
+  // disabled or destroyed.
   virtual void SceneUnloading(Scene& /*scene*/) {}
 };
 
@@ -225,6 +226,7 @@ class Engine {
 
   void AddSystem(std::type_index type, std::unique_ptr<System> system);
   void RebuildHooks();
+  void SystemsInHookOrder(std::vector<System*>& out) const;
   void AttachComponent(GameObject& object, std::unique_ptr<Component> component);
   void AwakeComponent(Component& c);
   void RegisterPhases(Behaviour& b);

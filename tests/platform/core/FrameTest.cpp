@@ -1,6 +1,6 @@
 // The steps of one frame as the engine runs them, journaled by a recording behaviour and a
 // recording system: their order, how scaled and capped frame time drives the fixed steps,
-// and what a phase may not do to the scene.
+// what a phase may not do to the scene, and the systems' notice of a scene unload.
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -140,6 +140,63 @@ TEST_F(FrameTest, DestroyImmediateIsRefusedWhileAPhaseRunsAndDoneAtOnceOutsideFr
   a->DestroyPartnerNow();
   EXPECT_EQ(Journal(), (Lines{"OnDisable B", "OnDestroy B"})) << "between frames it takes effect at once";
   EXPECT_FALSE(refB);
+}
+
+// Systems standing for input, the game's own service and navigation, by hook order.
+struct InputSystem : RecordingSystem {
+  InputSystem() : RecordingSystem("Input", -1000) {}
+};
+struct GameSystem : RecordingSystem {
+  GameSystem() : RecordingSystem("Game", 0) {}
+};
+struct NavSystem : RecordingSystem {
+  NavSystem() : RecordingSystem("Nav", 100) {}
+};
+struct WebSystem : RecordingSystem {
+  WebSystem() : RecordingSystem("Web", -50) {}
+};
+
+// The journal lines that begin with one of `prefixes`.
+Lines Only(std::initializer_list<std::string_view> prefixes) {
+  Lines out;
+  for (const std::string& line : Journal()) {
+    for (std::string_view p : prefixes) {
+      if (line.starts_with(p)) out.push_back(line);
+    }
+  }
+  return out;
+}
+
+TEST_F(FrameTest, SystemsHearOfASceneUnloadInHookOrderBeforeItsObjectsGo) {
+  engine.Get<NavSystem>();
+  engine.Get<RecordingSystem>();
+  engine.Get<InputSystem>();
+  engine.Get<GameSystem>();
+  engine.ReplaceActiveScene("Level1");
+  Add("A");
+  Journal().clear();
+
+  engine.ReplaceActiveScene("Level2");
+  EXPECT_EQ(Journal(), (Lines{"SceneUnloading Input Level1", "SceneUnloading System Level1", "SceneUnloading Game Level1",
+                              "SceneUnloading Nav Level1", "OnDisable A", "OnDestroy A"}))
+      << "by order, equal orders in creation order, all before the scene's objects are disabled";
+
+  // The way a finished load replaces the scene: from the end of a frame in which a system
+  // was added, whose hooks only join the frame's lists at the next frame.
+  Add("B");
+  engine.AtEndOfFrame([&] {
+    engine.Get<WebSystem>();
+    engine.ReplaceActiveScene("Level3");
+  });
+  Journal().clear();
+  engine.Frame(0.02f);
+  EXPECT_EQ(Only({"SceneUnloading", "OnDestroy", "EndFrame"}),
+            (Lines{"SceneUnloading Input Level2", "SceneUnloading Web Level2", "SceneUnloading System Level2",
+                   "SceneUnloading Game Level2", "SceneUnloading Nav Level2", "OnDestroy B", "EndFrame Input",
+                   "EndFrame System", "EndFrame Game", "EndFrame Nav"}))
+      << "the new system hears of the unload in its place; its frame hooks wait for the next frame";
+  engine.Frame(0.02f);
+  EXPECT_EQ(Only({"BeginFrame"}).size(), 9u) << "four systems, then five";
 }
 
 }  // namespace
