@@ -25,7 +25,7 @@ void Recorder::DestroyPartnerNow() { rt::Engine::Current().DestroyImmediate(part
 
 rt::Sequence Recorder::Pulse() {
   for (;;) {
-    // A zero wait still lasts until the next frame's sequence step.
+    // Without an interval it resumes at every frame's sequence step.
     if (pulseSeconds > 0) co_await rt::WaitSeconds(pulseSeconds);
     else co_await rt::NextFrame();
     Note("Resume");

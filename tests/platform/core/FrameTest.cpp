@@ -199,4 +199,30 @@ TEST_F(FrameTest, SystemsHearOfASceneUnloadInHookOrderBeforeItsObjectsGo) {
   EXPECT_EQ(Only({"BeginFrame"}).size(), 9u) << "four systems, then five";
 }
 
+// Brings in another system the first time it hears of an unload, as a service started for
+// the next level would.
+struct Newcomer : RecordingSystem {
+  Newcomer() : RecordingSystem("Newcomer", -10) {}
+};
+struct Recruiter : RecordingSystem {
+  explicit Recruiter(rt::Engine& e) : RecordingSystem("Recruiter", 0), engine(e) {}
+  void SceneUnloading(rt::Scene& scene) override {
+    RecordingSystem::SceneUnloading(scene);
+    engine.Get<Newcomer>();
+  }
+  rt::Engine& engine;
+};
+
+TEST_F(FrameTest, ASystemMadeWhileAnUnloadIsAnnouncedHearsOfTheNextOne) {
+  engine.Get<Recruiter>();
+  engine.Get<NavSystem>();
+  engine.ReplaceActiveScene("Level1");
+  EXPECT_EQ(Journal(), (Lines{"SceneUnloading Recruiter Untitled", "SceneUnloading Nav Untitled"}))
+      << "the systems there when the unload began, and only those";
+  Journal().clear();
+  engine.ReplaceActiveScene("Level2");
+  EXPECT_EQ(Journal(), (Lines{"SceneUnloading Newcomer Level1", "SceneUnloading Recruiter Level1",
+                              "SceneUnloading Nav Level1"}));
+}
+
 }  // namespace
