@@ -1,10 +1,12 @@
 // Hinge joints: a motor holding its speed against a load, a spring settling at its angle,
-// limits holding against a motor, and switches flipped at run time.
+// limits holding against a motor, an arm between two dynamic bodies carrying its own weight,
+// and switches flipped at run time.
 
 #include "PhysicsScene.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace physicstest;
@@ -125,6 +127,69 @@ TEST_F(JointTest, LimitsHoldAgainstAMotorDrivingIntoThem) {
   const Vec3 pivot = door->transform().TransformPoint(hinge->anchor);
   EXPECT_NEAR(pivot.x, 0.1f, 0.01f) << "the door stays on its pivot";
   EXPECT_NEAR(pivot.z, 0, 0.01f);
+}
+
+TEST_F(JointTest, AnArmHingedToADynamicBaseIsHeldLiftedCaughtAndSwungUnderItsOwnWeight) {
+  // A 40 kg block on the ground carries a 2 kg, 1 m arm hinged at its inner end about +z,
+  // level at the start: gravity pulls on the arm with 2 * 9.81 * 0.5 = 9.8 N·m about the pivot.
+  scene.Ground();
+  rt::GameObject* base = scene.Box("Base", {0, 0.5f, 0}, {1, 1, 1}, 40);
+  rt::GameObject* arm = scene.Box("Arm", {1, 1.05f, 0}, {1, 0.1f, 0.1f}, 2);
+  auto* hinge = arm->AddComponent<rt::HingeJoint>();
+  hinge->connectedBody = Body(base);
+  hinge->anchor = {-0.5f, 0, 0};
+  hinge->axis = {0, 0, 1};
+  hinge->useLimits = true;
+  hinge->limits = rt::JointLimits{-45, 30, 0};
+  hinge->useMotor = true;
+  hinge->motor = rt::JointMotor{0, 30, false};  // deg/s, N·m: a brake three times the load
+  const Vec3 basePosition = base->transform().Position();
+  auto tipRise = [&] { return arm->transform().TransformPoint({0.5f, 0, 0}).y - 1.05f; };  // m above the pivot
+  auto pivotGap = [&] {
+    const Vec3 onArm = arm->transform().TransformPoint(hinge->anchor);
+    const Vec3 onBase = base->transform().TransformPoint(hinge->connectedAnchor);
+    return rt::Magnitude(onArm - onBase);
+  };
+
+  engine.RunFrames(50, kFrame);
+  ASSERT_TRUE(hinge->IsInWorld());
+  // The solver's ten passes leave a motor at zero speed creeping by about 1.5 deg/s under
+  // this load; without the motor the arm would have fallen onto its lower limit.
+  EXPECT_NEAR(hinge->Angle(), 0, 2.5f) << "after 1 s the motor at zero speed holds the arm level against its weight";
+  EXPECT_NEAR(tipRise(), 0, 0.045f) << "the tip has barely sagged";
+  EXPECT_LT(pivotGap(), 0.005f) << "the pivot holds the arm to the base";
+
+  hinge->motor.targetVelocity = 60;
+  engine.RunFrames(10, kFrame);
+  EXPECT_NEAR(hinge->Velocity(), 60, 3) << "0.2 s later the motor lifts the arm at 60 deg/s under its load";
+  engine.RunFrames(65, kFrame);
+  EXPECT_NEAR(hinge->Angle(), 30, 1.5f) << "after 1.5 s of lifting the upper limit stops the arm at 30 degrees";
+  EXPECT_NEAR(hinge->Velocity(), 0, 2) << "and holds it there against the motor";
+  EXPECT_NEAR(tipRise(), 0.5f, 0.03f) << "the tip stands sin 30 degrees of the arm's length above the pivot";
+
+  hinge->SetUseMotor(false);
+  engine.RunFrames(100, kFrame);
+  EXPECT_NEAR(hinge->Angle(), -45, 2) << "2 s after the motor lets go the lower limit carries the fallen arm";
+  EXPECT_NEAR(hinge->Velocity(), 0, 2) << "at rest";
+  EXPECT_NEAR(tipRise(), -0.707f, 0.03f) << "its tip sin 45 degrees of its length below the pivot";
+  EXPECT_LT(pivotGap(), 0.005f) << "the pivot holds after the arm struck the limit";
+
+  // Without limits the arm swings as a pendulum: from rest at -45 degrees its centre of mass
+  // falls 0.146 m to the bottom, where a 1 m rod about its end (0.67 kg·m²) turns at
+  // sqrt(2 * 2 * 9.81 * 0.146 / 0.67) = 2.9 rad/s = 167 deg/s, and it rises to -135 degrees.
+  hinge->SetUseLimits(false);
+  float lowest = 0, fastest = 0;
+  for (int frame = 0; frame < 60; ++frame) {
+    engine.Frame(kFrame);
+    lowest = std::min(lowest, hinge->Angle());
+    fastest = std::max(fastest, std::fabs(hinge->Velocity()));
+  }
+  EXPECT_NEAR(fastest, 167, 5) << "the free swing is as fast at the bottom as its fall allows";
+  EXPECT_NEAR(lowest, -135, 3) << "and rises on the far side as high as it started";
+  EXPECT_LT(pivotGap(), 0.005f) << "the pivot holds through the swing";
+  EXPECT_LT(rt::Magnitude(base->transform().Position() - basePosition), 0.01f)
+      << "the base took the arm's load without sliding or tipping";
+  EXPECT_NEAR(arm->transform().Position().z, 0, 1e-3f) << "the arm stays in the plane across its axis";
 }
 
 }  // namespace

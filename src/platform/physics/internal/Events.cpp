@@ -39,7 +39,7 @@ void WorldImpl::CollectAndDeliverEvents() {
     ColliderProxy* c0 = ColliderOf(m->getBody0(), first.m_index0);
     ColliderProxy* c1 = ColliderOf(m->getBody1(), first.m_index1);
     if (!c0 || !c1 || c0 == c1) continue;
-    const bool trigger = c0->trigger || c1->trigger;
+    const bool trigger = c0->settings.trigger || c1->settings.trigger;
     const btScalar limit = trigger ? 0 : kTouchDistance;
     bool touching = false;
     for (int k = 0; k < count && !touching; ++k) touching = m->getContactPoint(k).getDistance() <= limit;

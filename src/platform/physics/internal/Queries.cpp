@@ -344,8 +344,8 @@ WorldImpl::SweepHit WorldImpl::SweepCharacter(ColliderProxy& self, Vec3 from, Ve
 }
 
 Vec3 WorldImpl::SurfaceNormalBelow(const ColliderProxy& self, Vec3 point) {
-  const LayerMask mask =
-      self.layer >= 0 && self.layer < kLayerCount ? layerMasks_[static_cast<size_t>(self.layer)] : kAllLayers;
+  const int layer = self.settings.layer;
+  const LayerMask mask = layer >= 0 && layer < kLayerCount ? layerMasks_[static_cast<size_t>(layer)] : kAllLayers;
   const btVector3 from = ToBt(point + vec::kUp * 0.05f), to = ToBt(point - vec::kUp * 0.1f);
   RayCallback cb(from, to, *this, mask, QueryTriggers::Ignore);
   RayTest(from, to, cb);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace rt::phys {
 
@@ -45,151 +46,179 @@ bool BuildHull(const std::vector<btScalar>& xyz, ShapeData& out) {
   return true;
 }
 
+// The builders below fill `out` (offset already placed at the scaled centre) or say why not.
+// `s` is the absolute scale.
+
+bool BuildBox(const ShapeSpec& spec, const btVector3& s, ShapeData& out, std::string& problem) {
+  const btVector3 half = btVector3(std::fabs(spec.size.x), std::fabs(spec.size.y), std::fabs(spec.size.z)) * s * 0.5f;
+  if (!(half.x() > 0 && half.y() > 0 && half.z() > 0)) {
+    problem = "a box needs a size above zero on every axis";
+    return false;
+  }
+  auto box = std::make_unique<btBoxShape>(half);
+  // Bullet keeps the margin inside a box; it must not exceed the thinnest side.
+  box->setMargin(std::min<btScalar>(0.04f, 0.5f * std::min({half.x(), half.y(), half.z()})));
+  out.halfExtents = half;
+  out.volume = 8 * half.x() * half.y() * half.z();
+  out.shape = std::move(box);
+  return true;
+}
+
+bool BuildSphere(const ShapeSpec& spec, const btVector3& s, ShapeData& out, std::string& problem) {
+  const float r = spec.radius * std::max({s.x(), s.y(), s.z()});
+  if (!(r > 0)) {
+    problem = "a sphere needs a radius above zero";
+    return false;
+  }
+  out.radius = r;
+  out.volume = 4.0f / 3.0f * kPi * r * r * r;
+  out.shape = std::make_unique<btSphereShape>(r);
+  return true;
+}
+
+// The radius scales with the larger of the two scales across the axis, the length with the
+// scale along it.
+bool BuildCapsule(const ShapeSpec& spec, const btVector3& s, ShapeData& out, std::string& problem) {
+  const int axis = std::clamp(spec.direction, 0, 2);
+  const float across = axis == 0 ? std::max(s.y(), s.z()) : axis == 1 ? std::max(s.x(), s.z()) : std::max(s.x(), s.y());
+  const float r = spec.radius * across;
+  const float h = spec.height * s[axis];
+  if (!(r > 0)) {
+    problem = "a capsule needs a radius above zero";
+    return false;
+  }
+  const float cylinder = std::max(0.0f, h - 2 * r);
+  out.radius = r;
+  out.halfLength = cylinder * 0.5f;
+  out.axis = axis;
+  out.volume = kPi * r * r * cylinder + 4.0f / 3.0f * kPi * r * r * r;
+  if (axis == 0)
+    out.shape = std::make_unique<btCapsuleShapeX>(r, cylinder);
+  else if (axis == 1)
+    out.shape = std::make_unique<btCapsuleShape>(r, cylinder);
+  else
+    out.shape = std::make_unique<btCapsuleShapeZ>(r, cylinder);
+  return true;
+}
+
+// The hull of a mesh's points, scaled one by one (signed) so that it sits where the mesh does.
+bool BuildPointHull(const ShapeSpec& spec, Vec3 scale, const char* tooFew, ShapeData& out, std::string& problem) {
+  CopyScaledPoints(*spec.points, scale, out.vertices);
+  out.offset.setIdentity();
+  if (!BuildHull(out.vertices, out)) {
+    problem = tooFew;
+    return false;
+  }
+  out.kind = ShapeSpec::Kind::ConvexHull;
+  return true;
+}
+
+bool BuildConvexMesh(const ShapeSpec& spec, Vec3 scale, ShapeData& out, std::string& problem) {
+  if (!spec.points) {
+    problem = "a convex mesh needs vertices";
+    return false;
+  }
+  return BuildPointHull(spec, scale, "a convex mesh needs at least four vertices", out, problem);
+}
+
+// Copies whole triangles only, refusing an index that names no vertex.
+bool CopyTriangles(const std::vector<int>& indices, int vertexCount, std::vector<int>& out, std::string& problem) {
+  const size_t triangleCount = indices.size() / 3;
+  out.reserve(triangleCount * 3);
+  for (size_t i = 0; i < triangleCount * 3; ++i) {
+    const int index = indices[i];
+    if (index < 0 || index >= vertexCount) {
+      problem = "a mesh triangle names vertex " + std::to_string(index) + " of " + std::to_string(vertexCount);
+      return false;
+    }
+    out.push_back(index);
+  }
+  return true;
+}
+
+// A triangle mesh that moves with a body has no inside for Bullet to push against: the hull
+// of its points stands in for it.
+bool BuildMesh(const ShapeSpec& spec, Vec3 scale, bool forBody, ShapeData& out, std::string& problem) {
+  if (!spec.points || !spec.indices) {
+    problem = "a mesh needs vertices and triangles";
+    return false;
+  }
+  if (forBody) return BuildPointHull(spec, scale, "a mesh on a body needs at least four vertices", out, problem);
+  CopyScaledPoints(*spec.points, scale, out.vertices);
+  out.offset.setIdentity();
+  const auto vertexCount = static_cast<int>(spec.points->size());
+  if (!CopyTriangles(*spec.indices, vertexCount, out.indices, problem)) return false;
+  const int triangleCount = static_cast<int>(out.indices.size() / 3);
+  if (triangleCount == 0) {
+    problem = "a mesh needs at least one triangle";
+    return false;
+  }
+  out.mesh = std::make_unique<btTriangleIndexVertexArray>(triangleCount, out.indices.data(),
+                                                          static_cast<int>(3 * sizeof(int)), vertexCount,
+                                                          out.vertices.data(), static_cast<int>(3 * sizeof(btScalar)));
+  auto shape = std::make_unique<btBvhTriangleMeshShape>(out.mesh.get(), true);
+  btVector3 lo, hi;
+  shape->getAabb(btTransform::getIdentity(), lo, hi);
+  out.halfExtents = (hi - lo) * 0.5f;
+  out.volume = 0;
+  out.shape = std::move(shape);
+  return true;
+}
+
+// Heights are fractions of the terrain's height range (size.y); the grid spans size.x by
+// size.z from the object's origin. The object's scale does not apply.
+bool BuildHeightField(const ShapeSpec& spec, ShapeData& out, std::string& problem) {
+  const int nx = spec.samplesX, nz = spec.samplesZ;
+  if (nx < 2 || nz < 2 || !spec.heights || spec.heights->size() < static_cast<size_t>(nx) * static_cast<size_t>(nz)) {
+    problem = "a terrain needs at least 2 x 2 samples and samplesX * samplesZ heights";
+    return false;
+  }
+  if (!(spec.size.x > 0 && spec.size.z > 0)) {
+    problem = "a terrain needs a width and length above zero";
+    return false;
+  }
+  out.heights.resize(static_cast<size_t>(nx) * static_cast<size_t>(nz));
+  float lo = 0, hi = 0;
+  for (size_t i = 0; i < out.heights.size(); ++i) {
+    out.heights[i] = (*spec.heights)[i] * spec.size.y;
+    lo = i == 0 ? out.heights[i] : std::min(lo, out.heights[i]);
+    hi = i == 0 ? out.heights[i] : std::max(hi, out.heights[i]);
+  }
+  if (hi - lo < 1e-3f) hi = lo + 1e-3f;  // a flat field still needs a height range
+  auto field = std::make_unique<btHeightfieldTerrainShape>(nx, nz, out.heights.data(), lo, hi, 1, false);
+  field->setLocalScaling(
+      btVector3(spec.size.x / static_cast<float>(nx - 1), 1, spec.size.z / static_cast<float>(nz - 1)));
+  // Bullet centres the field on its bounding box; the grid starts at the object's origin.
+  out.offset.setIdentity();
+  out.offset.setOrigin(btVector3(spec.size.x * 0.5f, (lo + hi) * 0.5f, spec.size.z * 0.5f));
+  out.halfExtents = btVector3(spec.size.x * 0.5f, (hi - lo) * 0.5f, spec.size.z * 0.5f);
+  out.volume = 0;
+  out.shape = std::move(field);
+  return true;
+}
+
 }  // namespace
 
-bool BuildShape(const ShapeSpec& spec, Vec3 scale, bool forBody, ShapeData& out, std::string& problem) {
+bool BuildShape(const ShapeSettings& settings, ShapeData& out, std::string& problem) {
+  const ShapeSpec& spec = settings.spec;
+  const Vec3 scale = settings.scale;
   out = ShapeData{};
   out.kind = spec.kind;
-  const btVector3 s = AbsScale(scale);
   out.offset.setIdentity();
   out.offset.setOrigin(btVector3(spec.center.x * scale.x, spec.center.y * scale.y, spec.center.z * scale.z));
-
   switch (spec.kind) {
-    case ShapeSpec::Kind::Box: {
-      const btVector3 half =
-          btVector3(std::fabs(spec.size.x), std::fabs(spec.size.y), std::fabs(spec.size.z)) * s * 0.5f;
-      if (!(half.x() > 0 && half.y() > 0 && half.z() > 0)) {
-        problem = "a box needs a size above zero on every axis";
-        return false;
-      }
-      auto box = std::make_unique<btBoxShape>(half);
-      // Bullet keeps the margin inside a box; it must not exceed the thinnest side.
-      box->setMargin(std::min<btScalar>(0.04f, 0.5f * std::min({half.x(), half.y(), half.z()})));
-      out.halfExtents = half;
-      out.volume = 8 * half.x() * half.y() * half.z();
-      out.shape = std::move(box);
-      return true;
-    }
-    case ShapeSpec::Kind::Sphere: {
-      const float r = spec.radius * std::max({s.x(), s.y(), s.z()});
-      if (!(r > 0)) {
-        problem = "a sphere needs a radius above zero";
-        return false;
-      }
-      out.radius = r;
-      out.volume = 4.0f / 3.0f * kPi * r * r * r;
-      out.shape = std::make_unique<btSphereShape>(r);
-      return true;
-    }
-    case ShapeSpec::Kind::Capsule: {
-      const int axis = std::clamp(spec.direction, 0, 2);
-      const float across = axis == 0   ? std::max(s.y(), s.z())
-                           : axis == 1 ? std::max(s.x(), s.z())
-                                       : std::max(s.x(), s.y());
-      const float r = spec.radius * across;
-      const float h = spec.height * s[axis];
-      if (!(r > 0)) {
-        problem = "a capsule needs a radius above zero";
-        return false;
-      }
-      const float cylinder = std::max(0.0f, h - 2 * r);
-      out.radius = r;
-      out.halfLength = cylinder * 0.5f;
-      out.axis = axis;
-      out.volume = kPi * r * r * cylinder + 4.0f / 3.0f * kPi * r * r * r;
-      if (axis == 0)
-        out.shape = std::make_unique<btCapsuleShapeX>(r, cylinder);
-      else if (axis == 1)
-        out.shape = std::make_unique<btCapsuleShape>(r, cylinder);
-      else
-        out.shape = std::make_unique<btCapsuleShapeZ>(r, cylinder);
-      return true;
-    }
-    case ShapeSpec::Kind::ConvexHull: {
-      if (!spec.points) {
-        problem = "a convex mesh needs vertices";
-        return false;
-      }
-      CopyScaledPoints(*spec.points, scale, out.vertices);
-      out.offset.setIdentity();
-      if (!BuildHull(out.vertices, out)) {
-        problem = "a convex mesh needs at least four vertices";
-        return false;
-      }
-      out.kind = ShapeSpec::Kind::ConvexHull;
-      return true;
-    }
-    case ShapeSpec::Kind::TriangleMesh: {
-      if (!spec.points || !spec.indices) {
-        problem = "a mesh needs vertices and triangles";
-        return false;
-      }
-      CopyScaledPoints(*spec.points, scale, out.vertices);
-      out.offset.setIdentity();
-      if (forBody) {
-        if (!BuildHull(out.vertices, out)) {
-          problem = "a mesh on a body needs at least four vertices";
-          return false;
-        }
-        out.kind = ShapeSpec::Kind::ConvexHull;
-        return true;
-      }
-      const auto vertexCount = static_cast<int>(spec.points->size());
-      const size_t triangleCount = spec.indices->size() / 3;
-      out.indices.reserve(triangleCount * 3);
-      for (size_t i = 0; i < triangleCount * 3; ++i) {
-        const int index = (*spec.indices)[i];
-        if (index < 0 || index >= vertexCount) {
-          problem = "a mesh triangle names vertex " + std::to_string(index) + " of " + std::to_string(vertexCount);
-          return false;
-        }
-        out.indices.push_back(index);
-      }
-      if (triangleCount == 0) {
-        problem = "a mesh needs at least one triangle";
-        return false;
-      }
-      out.mesh = std::make_unique<btTriangleIndexVertexArray>(
-          static_cast<int>(triangleCount), out.indices.data(), static_cast<int>(3 * sizeof(int)), vertexCount,
-          out.vertices.data(), static_cast<int>(3 * sizeof(btScalar)));
-      auto shape = std::make_unique<btBvhTriangleMeshShape>(out.mesh.get(), true);
-      btVector3 lo, hi;
-      shape->getAabb(btTransform::getIdentity(), lo, hi);
-      out.halfExtents = (hi - lo) * 0.5f;
-      out.volume = 0;
-      out.shape = std::move(shape);
-      return true;
-    }
-    case ShapeSpec::Kind::HeightField: {
-      const int nx = spec.samplesX, nz = spec.samplesZ;
-      if (nx < 2 || nz < 2 || !spec.heights ||
-          spec.heights->size() < static_cast<size_t>(nx) * static_cast<size_t>(nz)) {
-        problem = "a terrain needs at least 2 x 2 samples and samplesX * samplesZ heights";
-        return false;
-      }
-      if (!(spec.size.x > 0 && spec.size.z > 0)) {
-        problem = "a terrain needs a width and length above zero";
-        return false;
-      }
-      out.heights.resize(static_cast<size_t>(nx) * static_cast<size_t>(nz));
-      float lo = 0, hi = 0;
-      for (size_t i = 0; i < out.heights.size(); ++i) {
-        out.heights[i] = (*spec.heights)[i] * spec.size.y;
-        lo = i == 0 ? out.heights[i] : std::min(lo, out.heights[i]);
-        hi = i == 0 ? out.heights[i] : std::max(hi, out.heights[i]);
-      }
-      if (hi - lo < 1e-3f) hi = lo + 1e-3f;  // a flat field still needs a height range
-      auto field = std::make_unique<btHeightfieldTerrainShape>(nx, nz, out.heights.data(), lo, hi, 1, false);
-      field->setLocalScaling(
-          btVector3(spec.size.x / static_cast<float>(nx - 1), 1, spec.size.z / static_cast<float>(nz - 1)));
-      // Bullet centres the field on its bounding box; the grid starts at the object's origin.
-      out.offset.setIdentity();
-      out.offset.setOrigin(btVector3(spec.size.x * 0.5f, (lo + hi) * 0.5f, spec.size.z * 0.5f));
-      out.halfExtents = btVector3(spec.size.x * 0.5f, (hi - lo) * 0.5f, spec.size.z * 0.5f);
-      out.volume = 0;
-      out.shape = std::move(field);
-      return true;
-    }
+    case ShapeSpec::Kind::Box:
+      return BuildBox(spec, AbsScale(scale), out, problem);
+    case ShapeSpec::Kind::Sphere:
+      return BuildSphere(spec, AbsScale(scale), out, problem);
+    case ShapeSpec::Kind::Capsule:
+      return BuildCapsule(spec, AbsScale(scale), out, problem);
+    case ShapeSpec::Kind::ConvexHull:
+      return BuildConvexMesh(spec, scale, out, problem);
+    case ShapeSpec::Kind::TriangleMesh:
+      return BuildMesh(spec, scale, settings.forBody, out, problem);
+    case ShapeSpec::Kind::HeightField:
+      return BuildHeightField(spec, out, problem);
     case ShapeSpec::Kind::None:
       break;
   }

@@ -53,7 +53,7 @@ void WorldImpl::TeleportBody(BodyProxy& b, Vec3 pos, Quat rot) {
 
 btTransform WorldImpl::ShapeWorldTransform(const ColliderProxy& c) const {
   if (c.object && c.objectInWorld) return c.object->getWorldTransform();
-  if (c.body && c.body->body && !c.trigger) {
+  if (c.body && c.body->body && !c.settings.trigger) {
     const btTransform& base = c.body->body->getWorldTransform();
     if (c.body->usesCompound && c.childIndex >= 0) return base * c.body->compound->getChildTransform(c.childIndex);
     return base;
@@ -113,16 +113,16 @@ void WorldImpl::PollChanges() {
     ColliderProxy& p = *pp;
     Collider& c = *p.collider;
     if (c.transform().Parent() != p.parentSeen) attachDirty_ = dirty_ = true;
-    p.friction = c.friction;
-    p.bounciness = c.bounciness;
+    p.settings.friction = c.friction;
+    p.settings.bounciness = c.bounciness;
     bool rebuild = false;
-    if (c.isTrigger != p.trigger) {
-      p.trigger = c.isTrigger;
+    if (c.isTrigger != p.settings.trigger) {
+      p.settings.trigger = c.isTrigger;
       rebuild = true;
     }
     if (p.shapeBuilt) {
-      const Vec3 scale = p.terrain || p.character ? vec::kOne : c.transform().LossyScale();
-      if (scale != p.scale || !(c.Shape() == p.spec)) rebuild = true;
+      const ShapeSettings now = ReadShapeSettings(p);
+      if (now.scale != p.settings.scale || !(now.spec == p.settings.spec)) rebuild = true;
     }
     if (p.body && p.body->rb && &c.transform() != &p.body->rb->transform()) {
       // A collider on a child object that moved relative to its body.
@@ -130,8 +130,8 @@ void WorldImpl::PollChanges() {
       if (ToRt(rel.getOrigin()) != p.relPosSeen || ToRt(rel.getRotation()) != p.relRotSeen) rebuild = true;
     }
     const int layer = c.gameObject().layer;
-    const bool layerChanged = layer != p.layer;
-    p.layer = layer;
+    const bool layerChanged = layer != p.settings.layer;
+    p.settings.layer = layer;
     if (rebuild) {
       if (p.body) {
         p.body->needsRebuild = true;
@@ -160,22 +160,11 @@ void WorldImpl::PollChanges() {
     }
     if (rb.useGravity != b.useGravity) {
       b.useGravity = rb.useGravity;
-      btRigidBody& body = *b.body;
-      if (rb.useGravity) {
-        body.setFlags(body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
-        body.setGravity(ToBt(settings_.gravity));
-      } else {
-        body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
-        body.setGravity(btVector3(0, 0, 0));
-      }
+      ApplyGravity(*b.body, rb.useGravity, settings_.gravity);
     }
     if (rb.constraints != b.constraints) {
-      using namespace RigidbodyConstraints;
-      const int c = b.constraints = rb.constraints;
-      b.body->setLinearFactor(
-          btVector3(c & kFreezePositionX ? 0 : 1, c & kFreezePositionY ? 0 : 1, c & kFreezePositionZ ? 0 : 1));
-      b.body->setAngularFactor(
-          btVector3(c & kFreezeRotationX ? 0 : 1, c & kFreezeRotationY ? 0 : 1, c & kFreezeRotationZ ? 0 : 1));
+      b.constraints = rb.constraints;
+      ApplyConstraints(*b.body, rb.constraints);
     }
   }
   for (auto& jp : joints_) {

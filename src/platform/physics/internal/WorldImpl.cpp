@@ -44,15 +44,10 @@ bool CombineMaterials(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, i
   const ColliderProxy* a = WorldImpl::ColliderOfWrapper(w0);
   const ColliderProxy* b = WorldImpl::ColliderOfWrapper(w1);
   if (a && b) {
-    cp.m_combinedFriction = 0.5f * (a->friction + b->friction);
-    cp.m_combinedRestitution = 0.5f * (a->bounciness + b->bounciness);
+    cp.m_combinedFriction = 0.5f * (a->settings.friction + b->settings.friction);
+    cp.m_combinedRestitution = 0.5f * (a->settings.bounciness + b->settings.bounciness);
   }
   return true;
-}
-
-bool IsIdentity(const btTransform& t) {
-  const btQuaternion q = t.getRotation();
-  return t.getOrigin() == btVector3(0, 0, 0) && q.x() == 0 && q.y() == 0 && q.z() == 0;
 }
 
 }  // namespace
@@ -112,10 +107,7 @@ void WorldImpl::AddCollider(Collider& c) {
   p->id = c.CreationOrder();
   p->character = dynamic_cast<CharacterController*>(&c) != nullptr;
   p->terrain = dynamic_cast<TerrainCollider*>(&c) != nullptr;
-  p->trigger = c.isTrigger;
-  p->layer = c.gameObject().layer;
-  p->friction = c.friction;
-  p->bounciness = c.bounciness;
+  p->settings = ReadShapeSettings(*p);
   c.proxy_ = p.get();
   colliders_.push_back(std::move(p));
   attachDirty_ = dirty_ = true;
@@ -237,25 +229,47 @@ void WorldImpl::Detach(ColliderProxy& p) {
   p.childIndex = -1;
 }
 
-void WorldImpl::BuildShapeIfNeeded(ColliderProxy& p) {
-  Collider& c = *p.collider;
-  const ShapeSpec spec = c.Shape();
-  const Vec3 scale = p.terrain || p.character ? vec::kOne : c.transform().LossyScale();
-  const bool forBody = p.body != nullptr;
-  if (p.shapeBuilt && spec == p.spec && scale == p.scale && forBody == p.forBody) return;
-  p.spec = spec;
-  p.scale = scale;
-  p.forBody = forBody;
+ShapeSettings ReadShapeSettings(const ColliderProxy& p) {
+  const Collider& c = *p.collider;
+  ShapeSettings s;
+  s.spec = c.Shape();
+  s.scale = p.terrain || p.character ? vec::kOne : c.transform().LossyScale();
+  s.forBody = p.body != nullptr;
+  s.trigger = c.isTrigger;
+  s.layer = c.gameObject().layer;
+  s.friction = c.friction;
+  s.bounciness = c.bounciness;
+  return s;
+}
+
+// Before a collider goes into the world: its trigger flag and layer as they are now, its
+// shape rebuilt if the geometry changed. (Its material follows the component before every
+// step, in PollChanges.)
+void WorldImpl::TakeShapeSettings(ColliderProxy& p) {
+  const ShapeSettings wanted = ReadShapeSettings(p);
+  p.settings.trigger = wanted.trigger;
+  p.settings.layer = wanted.layer;
+  BuildShapeIfNeeded(p, wanted);
+}
+
+void WorldImpl::BuildShapeIfNeeded(ColliderProxy& p, const ShapeSettings& wanted) {
+  ShapeSettings& built = p.settings;
+  if (p.shapeBuilt && wanted.spec == built.spec && wanted.scale == built.scale && wanted.forBody == built.forBody)
+    return;
+  built.spec = wanted.spec;
+  built.scale = wanted.scale;
+  built.forBody = wanted.forBody;
   p.shapeBuilt = true;
   ++shapeBuilds_;
+  const Collider& c = *p.collider;
   std::string problem;
-  if (!BuildShape(spec, scale, forBody, p.shape, problem)) {
+  if (!BuildShape(wanted, p.shape, problem)) {
     LogWarning(std::string(c.Type().name) + " on " + c.gameObject().Path() + ": " + problem +
                "; it stays out of the physics world until fixed");
     p.shape = ShapeData{};
     return;
   }
-  if (forBody && spec.kind == ShapeSpec::Kind::TriangleMesh) {
+  if (wanted.forBody && wanted.spec.kind == ShapeSpec::Kind::TriangleMesh) {
     LogWarning("MeshCollider on " + c.gameObject().Path() +
                " moves with a body, so it is simulated as its convex hull (set convex to say so)");
   }
@@ -265,7 +279,7 @@ void WorldImpl::BuildShapeIfNeeded(ColliderProxy& p) {
 
 int WorldImpl::CollisionFlagsFor(const ColliderProxy& p) const {
   int flags = btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
-  if (p.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+  if (p.settings.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
   flags |= p.body || p.character ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
   return flags;
 }
@@ -282,10 +296,7 @@ btTransform WorldImpl::OwnObjectPose(const ColliderProxy& p) const {
 void WorldImpl::BuildOwnObject(ColliderProxy& p) {
   p.needsObject = false;
   RemoveOwnObject(p);
-  Collider& c = *p.collider;
-  p.trigger = c.isTrigger;
-  p.layer = c.gameObject().layer;
-  BuildShapeIfNeeded(p);
+  TakeShapeSettings(p);
   if (!p.shape.shape) return;
   if (!p.object) p.object = std::make_unique<btCollisionObject>();
   btCollisionObject& o = *p.object;
@@ -295,13 +306,13 @@ void WorldImpl::BuildOwnObject(ColliderProxy& p) {
   o.setCollisionFlags(CollisionFlagsFor(p));
   // Static objects rest (their bounds are updated when they move); moving ones never do.
   o.forceActivationState(p.body || p.character ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
-  o.setFriction(p.friction);
-  o.setRestitution(p.bounciness);
+  o.setFriction(p.settings.friction);
+  o.setRestitution(p.settings.bounciness);
   const btTransform pose = OwnObjectPose(p);
   o.setWorldTransform(pose);
   o.setInterpolationWorldTransform(pose);
-  p.posSeen = c.transform().Position();
-  p.rotSeen = c.transform().Rotation();
+  p.posSeen = p.collider->transform().Position();
+  p.rotSeen = p.collider->transform().Rotation();
   world_->addCollisionObject(&o, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
   p.objectInWorld = true;
 }
@@ -311,203 +322,9 @@ void WorldImpl::RemoveOwnObject(ColliderProxy& p) {
   p.objectInWorld = false;
 }
 
-void WorldImpl::TakeBodyOut(BodyProxy& b) {
-  if (b.body && b.inWorld) world_->removeRigidBody(b.body.get());
-  b.inWorld = false;
-}
-
-namespace {
-// A body's principal moments in its centre-of-mass frame from its colliders (mass spread by
-// volume), ignoring products of inertia, which Bullet's diagonal inertia cannot hold.
-btVector3 CompoundInertia(const std::vector<ColliderProxy*>& solids, const btTransform& shift, float mass) {
-  float volume = 0;
-  for (const ColliderProxy* s : solids) volume += std::max(s->shape.volume, 1e-6f);
-  btMatrix3x3 tensor(0, 0, 0, 0, 0, 0, 0, 0, 0);
-  for (const ColliderProxy* s : solids) {
-    const float part = mass * std::max(s->shape.volume, 1e-6f) / volume;
-    btVector3 principal;
-    s->shape.shape->calculateLocalInertia(part, principal);
-    const btTransform placed = shift * s->local;
-    const btMatrix3x3& r = placed.getBasis();
-    const btMatrix3x3 diag(principal.x(), 0, 0, 0, principal.y(), 0, 0, 0, principal.z());
-    const btMatrix3x3 rotated = r * diag * r.transpose();
-    const btVector3 d = placed.getOrigin();
-    const float d2 = d.length2();
-    for (int i = 0; i < 3; ++i) {
-      for (int k = 0; k < 3; ++k) {
-        tensor[i][k] += rotated[i][k] + part * ((i == k ? d2 : 0.0f) - d[i] * d[k]);
-      }
-    }
-  }
-  return btVector3(tensor[0][0], tensor[1][1], tensor[2][2]);
-}
-}  // namespace
-
-void WorldImpl::RebuildBody(BodyProxy& b) {
-  ++bodyRebuilds_;
-  TakeBodyOut(b);
-  b.needsRebuild = false;
-  Rigidbody& rb = *b.rb;
-  Transform& bodyT = rb.transform();
-
-  b.solids.clear();
-  b.triggers.clear();
-  for (auto& pp : colliders_) {
-    ColliderProxy& p = *pp;
-    if (p.body != &b) continue;
-    p.trigger = p.collider->isTrigger;
-    p.layer = p.collider->gameObject().layer;
-    BuildShapeIfNeeded(p);
-    if (!p.shape.shape) continue;
-    (p.trigger ? b.triggers : b.solids).push_back(&p);
-  }
-
-  // Where each collider sits in the body's object frame (unscaled metres).
-  const Vec3 bodyPos = bodyT.Position();
-  const Quat bodyRot = bodyT.Rotation();
-  for (auto* list : {&b.solids, &b.triggers}) {
-    for (ColliderProxy* p : *list) {
-      const Transform& t = p->collider->transform();
-      const btTransform rel = &t == &bodyT ? btTransform::getIdentity() : RelativePose(t, bodyT);
-      p->relPosSeen = ToRt(rel.getOrigin());
-      p->relRotSeen = ToRt(rel.getRotation());
-      p->local = rel * p->shape.offset;
-    }
-  }
-
-  // Centre of mass: the volume-weighted centroid of the solid colliders, unless set.
-  Vec3 com = rb.centerOfMass;
-  if (rb.automaticCenterOfMass) {
-    if (b.solids.size() == 1) {
-      com = ToRt(b.solids[0]->local.getOrigin());
-    } else if (!b.solids.empty()) {
-      btVector3 sum(0, 0, 0);
-      float volume = 0;
-      for (const ColliderProxy* s : b.solids) {
-        const float v = std::max(s->shape.volume, 1e-6f);
-        sum += s->local.getOrigin() * v;
-        volume += v;
-      }
-      com = ToRt(sum / volume);
-    } else {
-      com = vec::kZero;
-    }
-    rb.centerOfMass = com;
-  }
-  const bool comChanged = !b.body || com != b.com;
-  b.com = com;
-  b.autoCom = rb.automaticCenterOfMass;
-  b.comField = rb.centerOfMass;
-  const btTransform shift = ComShift(b);
-
-  // One collider at the centre of mass is used as it is; anything else is a compound.
-  btCollisionShape* shape = b.empty.get();
-  b.usesCompound = false;
-  if (b.solids.size() == 1 && IsIdentity(shift * b.solids[0]->local)) {
-    shape = b.solids[0]->shape.shape.get();
-    b.solids[0]->childIndex = 0;
-    b.compound.reset();
-  } else if (!b.solids.empty()) {
-    auto compound = std::make_unique<btCompoundShape>(b.solids.size() > 8, static_cast<int>(b.solids.size()));
-    for (size_t i = 0; i < b.solids.size(); ++i) {
-      compound->addChildShape(shift * b.solids[i]->local, b.solids[i]->shape.shape.get());
-      b.solids[i]->childIndex = static_cast<int>(i);
-    }
-    b.compound = std::move(compound);
-    shape = b.compound.get();
-    b.usesCompound = true;
-  }
-
-  float mass = rb.mass;
-  if (!(mass > 0)) {
-    LogWarning("Rigidbody on " + rb.gameObject().Path() + " has mass " + std::to_string(mass) +
-               "; it is simulated with 0.001 kg (give it a positive mass)");
-    mass = 0.001f;
-  }
-  btVector3 inertia(0.1f * mass, 0.1f * mass, 0.1f * mass);  // a 0.5 m ball, for a body without colliders
-  if (!b.solids.empty()) {
-    if (shape != b.compound.get())
-      shape->calculateLocalInertia(mass, inertia);
-    else
-      inertia = CompoundInertia(b.solids, shift, mass);
-  }
-  const bool kinematic = rb.isKinematic;
-  const btScalar bulletMass = kinematic ? 0 : mass;
-  const btVector3 bulletInertia = kinematic ? btVector3(0, 0, 0) : inertia;
-
-  const btTransform pose = Pose(bodyPos, bodyRot) * btTransform(btQuaternion::getIdentity(), ToBt(com));
-  if (!b.body) {
-    btRigidBody::btRigidBodyConstructionInfo info(bulletMass, nullptr, shape, bulletInertia);
-    info.m_startWorldTransform = pose;
-    info.m_linearDamping = 0;
-    info.m_angularDamping = 0;
-    b.body = std::make_unique<btRigidBody>(info);
-    b.body->setUserPointer(&b);
-    b.body->setUserIndex(kBodyObject);
-  } else {
-    b.body->setCollisionShape(shape);
-    b.body->setMassProps(bulletMass, bulletInertia);
-  }
-  btRigidBody& body = *b.body;
-  body.setWorldTransform(pose);
-  body.setInterpolationWorldTransform(pose);
-  body.updateInertiaTensor();
-  body.setCollisionFlags(btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK |
-                         (kinematic ? btCollisionObject::CF_KINEMATIC_OBJECT : 0));
-  body.forceActivationState(DISABLE_DEACTIVATION);
-  b.mass = rb.mass;
-  b.kinematic = kinematic;
-  b.useGravity = rb.useGravity;
-  b.constraints = rb.constraints;
-  if (rb.useGravity && !kinematic) {
-    body.setFlags(body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
-    body.setGravity(ToBt(settings_.gravity));
-  } else {
-    body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
-    body.setGravity(btVector3(0, 0, 0));
-  }
-  using namespace RigidbodyConstraints;
-  const int c = rb.constraints;
-  body.setLinearFactor(
-      btVector3(c & kFreezePositionX ? 0 : 1, c & kFreezePositionY ? 0 : 1, c & kFreezePositionZ ? 0 : 1));
-  body.setAngularFactor(
-      btVector3(c & kFreezeRotationX ? 0 : 1, c & kFreezeRotationY ? 0 : 1, c & kFreezeRotationZ ? 0 : 1));
-  world_->addRigidBody(&body);
-  b.inWorld = true;
-  b.writtenPos = bodyT.Position();
-  b.writtenRot = bodyT.Rotation();
-  b.hasWritten = true;
-
-  for (ColliderProxy* t : b.triggers) {
-    RemoveOwnObject(*t);
-    t->needsObject = true;
-    dirty_ = true;
-  }
-  if (comChanged) {
-    for (auto& j : joints_) {
-      if (j->a == &b || j->b == &b) {
-        RemoveJointConstraint(*j);
-        j->needsBuild = true;
-        dirty_ = true;
-      }
-    }
-  }
-}
-
-void WorldImpl::PlaceBodyTriggers(BodyProxy& b) {
-  if (!b.body) return;
-  const btTransform base = b.body->getWorldTransform() * ComShift(b);
-  for (ColliderProxy* t : b.triggers) {
-    if (!t->object || !t->objectInWorld) continue;
-    const btTransform pose = base * t->local;
-    t->object->setWorldTransform(pose);
-    t->object->setInterpolationWorldTransform(pose);
-  }
-}
-
 void WorldImpl::Refilter(ColliderProxy& p) {
   // Bullet filters pairs when they are first found: re-adding drops the old ones.
-  if (p.body && !p.trigger) {
+  if (p.body && !p.settings.trigger) {
     BodyProxy& b = *p.body;
     if (b.inWorld) {
       world_->removeRigidBody(b.body.get());
@@ -607,13 +424,13 @@ bool WorldImpl::IsIgnored(uint64_t a, uint64_t b) const {
 bool WorldImpl::PairAllowed(const ColliderProxy& a, const ColliderProxy& b) const {
   if (&a == &b) return false;
   if (a.body && a.body == b.body) return false;
-  if (!LayersCollide(a.layer, b.layer)) return false;
+  if (!LayersCollide(a.settings.layer, b.settings.layer)) return false;
   if (IsIgnored(a.id, b.id)) return false;
   const bool aDynamic = a.body && !a.body->kinematic;
   const bool bDynamic = b.body && !b.body->kinematic;
   if (!aDynamic && !bDynamic) {
     // Nothing pushes here; only a trigger meeting something that moves reports.
-    if (!a.trigger && !b.trigger) return false;
+    if (!a.settings.trigger && !b.settings.trigger) return false;
     const bool aMoves = a.body || a.character;
     const bool bMoves = b.body || b.character;
     if (!aMoves && !bMoves) return false;
@@ -622,7 +439,8 @@ bool WorldImpl::PairAllowed(const ColliderProxy& a, const ColliderProxy& b) cons
 }
 
 bool WorldImpl::CharacterMayHit(const ColliderProxy& self, const ColliderProxy& other) const {
-  return &self != &other && !other.trigger && LayersCollide(self.layer, other.layer) && !IsIgnored(self.id, other.id);
+  return &self != &other && !other.settings.trigger && LayersCollide(self.settings.layer, other.settings.layer) &&
+         !IsIgnored(self.id, other.id);
 }
 
 std::span<ColliderProxy* const> WorldImpl::CollidersOf(const btCollisionObject& object) {

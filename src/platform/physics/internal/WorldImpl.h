@@ -12,6 +12,9 @@
 //     their own btCollisionObject each.
 //   - Every shape made for a collider is tagged (kShapeTag, user pointer = proxy), so contacts,
 //     compound children and query hits map back to colliders.
+//   - Building goes from plain records to Bullet objects: a collider's ShapeSettings become
+//     its shape (Shapes.cpp), a body's solids and its BodySettings become its btRigidBody
+//     (Bodies.cpp).
 //
 // Structure changes (components added or removed, attachments, shapes) are applied lazily
 // by Flush, before each step and query, so a component configured right after AddComponent
@@ -22,6 +25,7 @@
 #include "platform/physics/HingeJoint.h"
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/physics/internal/Shapes.h"
 
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <btBulletDynamicsCommon.h>
@@ -29,9 +33,6 @@
 #include <memory>
 #include <span>
 #include <vector>
-
-class btBvhTriangleMeshShape;
-class btTriangleIndexVertexArray;
 
 namespace rt {
 class CharacterController;
@@ -62,22 +63,6 @@ inline btTransform Pose(Vec3 p, Quat q) {
 struct BodyProxy;
 class WorldImpl;
 
-// A collider's Bullet shape and the data it points into.
-struct ShapeData {
-  std::unique_ptr<btCollisionShape> shape;
-  std::unique_ptr<btTriangleIndexVertexArray> mesh;
-  std::vector<btScalar> vertices;  // x, y, z per vertex, scaled (m)
-  std::vector<int> indices;
-  std::vector<float> heights;                       // height field (m)
-  btTransform offset = btTransform::getIdentity();  // shape placement in the object frame (m)
-  float volume = 0;                                 // m³, spreads a body's mass
-  // Analytic size, for nearest points (explosions).
-  ShapeSpec::Kind kind = ShapeSpec::Kind::None;
-  btVector3 halfExtents{0, 0, 0};
-  float radius = 0, halfLength = 0;
-  int axis = 1;
-};
-
 struct ColliderProxy {
   WorldImpl* world = nullptr;
   ColliderProxy* self = this;  // so a lone collider can be viewed as a list of one
@@ -86,17 +71,10 @@ struct ColliderProxy {
   bool character = false;
   bool terrain = false;
 
-  // What the shape was built from.
-  ShapeSpec spec;
-  Vec3 scale{1, 1, 1};
-  bool forBody = false;  // built to move with a body (triangle meshes become hulls)
+  // What the shape was built from, and its switches as last applied.
+  ShapeSettings settings;
   bool shapeBuilt = false;
   ShapeData shape;
-
-  // Switches as last applied.
-  bool trigger = false;
-  int layer = 0;
-  float friction = 0.6f, bounciness = 0;
 
   BodyProxy* body = nullptr;  // the body it moves with, null when static
   Transform* parentSeen = nullptr;
@@ -113,6 +91,11 @@ struct ColliderProxy {
   Vec3 posSeen{0, 0, 0};
   Quat rotSeen{1, 0, 0, 0};
 };
+
+// The collider's shape settings as its component and object have them now. Terrains and
+// character capsules keep their own size whatever the object's scale; a collider that moves
+// with a body is built for it.
+ShapeSettings ReadShapeSettings(const ColliderProxy& p);
 
 struct BodyProxy {
   WorldImpl* world = nullptr;
@@ -148,6 +131,30 @@ struct BodyProxy {
   btVector3 preCom{0, 0, 0};
   int depth = 0;
 };
+
+// What a body's btRigidBody is built with, read from its Rigidbody and its solid colliders.
+// Bodies carry no layer or mask of their own: which pairs meet is decided per collider, from
+// each collider's layer (ShapeSettings), by the world's pair filter.
+struct BodySettings {
+  float mass = 1;                                 // kg as Bullet holds it; 0 for a kinematic body
+  btVector3 inertia{0, 0, 0};                     // principal moments at the centre of mass (kg·m²)
+  bool kinematic = false;                         // follows its Transform, pushed by nothing
+  bool useGravity = true;                         // takes effect on dynamic bodies only
+  Vec3 gravity{0, -9.81f, 0};                     // m/s², world
+  int constraints = RigidbodyConstraints::kNone;  // frozen world axes
+  btTransform pose = btTransform::getIdentity();  // centre-of-mass frame (m, world)
+  // Bullet's own damping (1/s) stays off: drag and angular drag are applied before each step.
+  float linearDamping = 0, angularDamping = 0;
+};
+
+// A new Bullet body with `s`'s mass, inertia, pose and damping; ApplyBodySettings does the rest.
+std::unique_ptr<btRigidBody> CreateRigidBody(btCollisionShape& shape, const BodySettings& s);
+// Places `body` at `s.pose` and sets its flags, gravity and frozen axes.
+void ApplyBodySettings(btRigidBody& body, const BodySettings& s);
+// World gravity for a body that uses it (dynamic bodies), none for the others.
+void ApplyGravity(btRigidBody& body, bool use, Vec3 gravity);
+// Frozen world axes (RigidbodyConstraints bits) as Bullet's linear and angular factors.
+void ApplyConstraints(btRigidBody& body, int constraints);
 
 struct JointProxy {
   WorldImpl* world = nullptr;
@@ -263,11 +270,21 @@ class WorldImpl {
   BodyProxy* FindBodyFor(const ColliderProxy& p) const;
   void Reattach(ColliderProxy& p);
   void Detach(ColliderProxy& p);
-  void BuildShapeIfNeeded(ColliderProxy& p);
+  void TakeShapeSettings(ColliderProxy& p);
+  void BuildShapeIfNeeded(ColliderProxy& p, const ShapeSettings& wanted);
   void BuildOwnObject(ColliderProxy& p);
   void RemoveOwnObject(ColliderProxy& p);
-  void RebuildBody(BodyProxy& b);
   void TakeBodyOut(BodyProxy& b);
+
+  // Bodies (Bodies.cpp).
+  void RebuildBody(BodyProxy& b);
+  void GatherBodyColliders(BodyProxy& b);
+  bool UpdateCenterOfMass(BodyProxy& b);
+  btCollisionShape& AssembleBodyShape(BodyProxy& b);
+  BodySettings ReadBodySettings(const BodyProxy& b, const btCollisionShape& shape) const;
+  void BuildRigidBody(BodyProxy& b, btCollisionShape& shape, const BodySettings& s);
+  void RequeueBodyTriggers(BodyProxy& b);
+  void RebuildJointsOf(const BodyProxy& b);
   void RemoveJointConstraint(JointProxy& j);
   void BuildJoint(JointProxy& j);
   void Refilter(ColliderProxy& p);
