@@ -280,6 +280,62 @@ TEST(WeaponShopTest, ASlotsUpgradeButtonGoesOnceItsGunIsFullyUpgradedAndComesBac
   EXPECT_EQ(PlayerPrefs::GetInt("GunFullyUpgraded1"), 1) << "the mark is never taken back";
 }
 
+TEST(WeaponShopTest, SelectingALoadoutGunFromTheUpgradePanelLeavesEverySlotAsItWas) {
+  ShopRun run;
+  run.OpenShop();
+  run.Click(GunButton(1));
+  run.Click(kSel + "/SecondarySlot");
+  run.Click(GunButton(2));
+  ASSERT_TRUE(run.Active(kSel + "/SecondarySlot/Selector")) << "the secondary slot stays the one to fill";
+  for (const char* slot : {"PrimarySlot", "DefaultSlot", "SecondarySlot"}) {
+    run.Click(kSel + "/" + slot + "/Upgrade");
+    ASSERT_TRUE(run.Active(kUpg)) << slot;
+    run.Click(kUpg + "/Select");
+    EXPECT_TRUE(run.Active(kSel)) << slot;
+    EXPECT_EQ(WeaponHandler::PrimaryGun(), 1) << "after selecting the gun of the " << slot;
+    EXPECT_EQ(WeaponHandler::SecondaryGun(), 2) << "after selecting the gun of the " << slot;
+    EXPECT_EQ(run.TextAt(kSel + "/SecondarySlot/Title"), "Pump Shotgun") << slot;
+    EXPECT_EQ(run.Picture(kSel + "/SecondarySlot/Picture"), "GunPumpShotgun") << slot;
+    for (int gun : {0, 1, 2}) EXPECT_FALSE(run.Interactable(gun)) << slot << ": gun " << gun << " is still in use";
+  }
+}
+
+// The shop listens for rewards only while its screen is open; the guns chosen stay chosen for
+// the rest of the menu's visit, and a new load of the menu starts again from the default gun.
+TEST(WeaponShopTest, LeavingAndReopeningTheShopKeepsOneSubscriptionAndTheChoiceUntilTheMenuLoadsAgain) {
+  ShopRun run;
+  const rt::Notification<>& rewarded = game::AdsManager::RewardedCallBack();
+  run.OpenShop();
+  EXPECT_EQ(rewarded.Count(), 2u) << "the open shop listens with its two handlers";
+  run.Click(GunButton(1));
+  run.Click(kSel + "/SecondarySlot");
+  run.Click(GunButton(2));
+
+  run.Click(kSel + "/Back");
+  run.engine.Frame(kDt);
+  ASSERT_FALSE(run.Active(kShop));
+  EXPECT_EQ(rewarded.Count(), 0u) << "a closed shop hears no rewards";
+
+  run.Click(std::string(menutest::kSelection) + "/Start");
+  run.engine.Frame(kDt);
+  ASSERT_TRUE(run.Active(kShop));
+  EXPECT_EQ(rewarded.Count(), 2u) << "back in the shop: one subscription per handler";
+  EXPECT_EQ(WeaponHandler::PrimaryGun(), 1) << "the guns of this visit stay chosen";
+  EXPECT_EQ(WeaponHandler::SecondaryGun(), 2);
+  EXPECT_EQ(run.TextAt(kSel + "/SecondarySlot/Title"), "Pump Shotgun");
+  EXPECT_TRUE(run.Active(kSel + "/PrimarySlot/Selector")) << "the primary slot is the one to fill again";
+  EXPECT_FALSE(run.Active(kSel + "/SecondarySlot/Selector"));
+  EXPECT_FALSE(run.Interactable(1));
+  EXPECT_FALSE(run.Interactable(2));
+
+  run.OpenShop();
+  EXPECT_EQ(rewarded.Count(), 2u) << "the shop of the new menu load only";
+  EXPECT_EQ(WeaponHandler::PrimaryGun(), 0) << "a new menu load starts both slots on the default gun";
+  EXPECT_EQ(WeaponHandler::SecondaryGun(), 0);
+  EXPECT_TRUE(run.Interactable(1));
+  EXPECT_EQ(run.log.Lines("error"), std::vector<std::string>{});
+}
+
 // The chosen guns reach play: the player's inventory in the bundled gameplay scene keeps
 // exactly them and takes the damage of its slot positions (0, 1, 2) from "GunDamage<p>".
 TEST(WeaponShopTest, TheGameplayPlayerCarriesTheChosenGunsWithStoredDamage) {

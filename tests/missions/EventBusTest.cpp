@@ -2,6 +2,7 @@
 
 #include "platform/app/Application.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/shooter/HitEffect.h"
 #include "platform/shooter/Projectile.h"
 #include "platform/web/Web.h"
 #include "support/LocalHttpServer.h"
@@ -78,8 +79,26 @@ TEST(EventBusTest, FiredProjectilesAndShownHitsArePostedWithTheirObjects) {
   rt::GameObject* bullet = s.engine.CreateObject("Bullet");
   bullet->SetActive(false);
   bullet->AddComponent<rt::Projectile>();
-  bullet->SetActive(true);
-  EXPECT_EQ(Ear::Heard(), (std::vector<std::string>{"Gazelle heard Bullet"})) << "posted when it becomes active";
+  rt::GameObject* rock = s.engine.CreateObject("Rock");
+  auto* impacts = s.engine.CreateObject("Impacts")->AddComponent<rt::HitEffect>();
+  auto fireAndHit = [&] {
+    bullet->SetActive(false);
+    bullet->SetActive(true);
+    impacts->Show(*rock, {0, 1, 0}, {0, 0, -1});
+  };
+
+  fireAndHit();
+  EXPECT_EQ(Ear::Heard(), (std::vector<std::string>{"Gazelle heard Bullet", "Gazelle heard Rock"}))
+      << "a shot is posted with the projectile when it becomes active, a hit with the struck object";
+
+  // The controller hears the shooter only while it is enabled, and once after coming back.
+  Ear::Heard().clear();
+  s.manager->SetEnabled(false);
+  fireAndHit();
+  EXPECT_EQ(Ear::Heard(), std::vector<std::string>{}) << "nothing is posted while the controller is disabled";
+  s.manager->SetEnabled(true);
+  fireAndHit();
+  EXPECT_EQ(Ear::Heard(), (std::vector<std::string>{"Gazelle heard Bullet", "Gazelle heard Rock"}));
 }
 
 TEST(EventBusTest, SpokenLineAddressKeepsItsFormAndEscapesTheText) {

@@ -1,6 +1,7 @@
 // The mission controller: level choice, goals, waves, the training level's health restore
 // and the scheduling of the end screens, on small scenes run with 0.2 s frames.
 
+#include "platform/input/InputSystem.h"
 #include "support/MissionScene.h"
 
 #include <gtest/gtest.h>
@@ -225,19 +226,39 @@ TEST(GameManagerTest, TrainingLevelRestoresHealthOnceWhileTheButtonIsHeld) {
   EXPECT_EQ(s.messageText->text, "m1") << "the restore happens once";
 }
 
-TEST(GameManagerTest, EnemySpawningWorksOnTheTrainingLevelOnlyAndOnlyOnce) {
-  MissionScene s;
-  s.AddLevel(2);
-  s.AddLevel(2);
-  game::MainMenuManager::LevelNumber() = 2;
-  s.Build();
-  s.Frames(1);
-  s.Record().SpawnEnemies = true;
-  s.Frames(1);
-  EXPECT_FALSE(s.levels[1].enemies[0]->ActiveSelf()) << "not the training level: nothing is activated";
-  s.Record().IsLevel1 = true;
-  s.Frames(1);
-  EXPECT_FALSE(s.levels[1].enemies[0]->ActiveSelf()) << "the one-shot was spent by the first request";
+TEST(GameManagerTest, SpawnRequestSwitchesTheTrainingLevelsEnemiesOnOnce) {
+  struct Case {
+    const char* what;
+    bool training;
+    bool requestedByScene;  // else a trigger raises SpawnEnemies after the first frame
+    bool spawned;
+  };
+  for (const Case& c : {Case{"training level, run-time request", true, false, true},
+                        Case{"training level, request in the scene", true, true, true},
+                        Case{"another level", false, false, false}}) {
+    MissionScene s;
+    s.AddLevel(3);
+    s.records[0].Enemies.emplace_back();  // an entry whose enemy is gone is passed over
+    s.records[0].IsLevel1 = c.training;
+    s.records[0].SpawnEnemies = c.requestedByScene;
+    s.Build();
+    const auto& enemies = s.levels[0].enemies;
+    s.Frames(1);
+    if (!c.requestedByScene) {
+      EXPECT_FALSE(enemies[0]->ActiveSelf()) << c.what << ": nobody comes before the request";
+      s.Record().SpawnEnemies = true;
+      s.Frames(1);
+    }
+    for (rt::GameObject* e : enemies) EXPECT_EQ(e->ActiveSelf(), c.spawned) << c.what << ": " << e->name;
+
+    // A downed enemy stays down: the request is answered once, and a level that was not the
+    // training level when it came has spent it.
+    enemies[0]->SetActive(false);
+    s.Record().IsLevel1 = true;
+    s.Frames(3);
+    EXPECT_FALSE(enemies[0]->ActiveSelf()) << c.what << ": the request is answered only once";
+    EXPECT_EQ(enemies[1]->ActiveSelf(), c.spawned) << c.what;
+  }
 }
 
 TEST(GameManagerTest, MessagesStepThroughTheRecordAndOpenTheBox2sLater) {
@@ -282,6 +303,96 @@ TEST(GameManagerTest, FadeDarkensHoldsAndClearsThenSwitchesItselfOff) {
   EXPECT_NEAR(alpha[9], 1.0f, 1e-4f) << "held until the fade-out 2 s after the call";
   EXPECT_NEAR(alpha[11], 0.6f, 1e-4f) << "then clearing";
   EXPECT_EQ(alpha[15], -1) << "clear and switched off";
+}
+
+TEST(GameManagerTest, LevelStartPlacesItsPlayerAimsTheCameraAtItAndHidesTheBombButton) {
+  struct Case {
+    bool useMainPlayer;
+    bool changePosition;
+  };
+  const rt::Vec3 mainAt{3, 0, 3}, ownAt{-4, 0, 2}, startAt{12, 0.5f, -7};
+  for (const Case& c : {Case{true, true}, Case{true, false}, Case{false, true}, Case{false, false}}) {
+    const std::string when = std::string(c.useMainPlayer ? "main player" : "level's player") +
+                             (c.changePosition ? ", moved to the start" : ", left in place");
+    MissionScene s;
+    s.AddLevel();
+    rt::GameObject* main = s.AddMainPlayer();
+    main->transform().SetPosition(mainAt);
+    rt::GameObject* own = s.levels[0].player;
+    own->transform().SetPosition(ownAt);
+    rt::GameObject* start = s.engine.CreateObject("Start", &s.levels[0].root->transform());
+    start->transform().SetPosition(startAt);
+    s.records[0].UseMainPlayer = c.useMainPlayer;
+    s.records[0].DoChangePositionInStart = c.changePosition;
+    s.records[0].PlayerPosition = &start->transform();
+    s.records[0].ThirdPersonCam = s.CameraRig();
+    s.Build();
+
+    rt::GameObject* player = c.useMainPlayer ? main : own;
+    rt::GameObject* other = c.useMainPlayer ? own : main;
+    EXPECT_EQ(s.Record().LevelPlayer.Get(), player) << when;
+    const rt::Vec3 expected = c.changePosition ? startAt : (c.useMainPlayer ? mainAt : ownAt);
+    EXPECT_LT(rt::Distance(player->transform().Position(), expected), 1e-4f) << when << ": placed on creation";
+    EXPECT_LT(rt::Distance(other->transform().Position(), c.useMainPlayer ? ownAt : mainAt), 1e-4f)
+        << when << ": the other character stays where it was";
+    EXPECT_TRUE(s.bombButton->ActiveSelf()) << "the bomb button waits for the first frame";
+
+    s.Frames(1);
+    EXPECT_EQ(s.follow->target.Get(), player->GetComponent<rt::CharacterMotor>()) << when << ": the camera follows it";
+    EXPECT_FALSE(s.bombButton->ActiveSelf()) << when << ": no bomb to defuse at the start";
+  }
+}
+
+TEST(GameManagerTest, TrainingLevelStartsWithoutTheThirdPersonViewAndEveryLevelSetsItsEndTrigger) {
+  struct Case {
+    bool training;
+    bool showOnStart;
+  };
+  for (const Case& c : {Case{true, true}, Case{true, false}, Case{false, true}, Case{false, false}}) {
+    const std::string when = std::string(c.training ? "training level" : "other level") +
+                             (c.showOnStart ? ", trigger shown on start" : ", trigger hidden on start");
+    MissionScene s;
+    s.AddLevel();
+    rt::GameObject* gamePlayPanel = s.Panel("GamePlayPanel", true);
+    rt::GameObject* healthPanel = s.Panel("HealthRestorePanel", true);
+    // The trigger starts the other way round, so that the start must switch it.
+    rt::GameObject* trigger = s.engine.CreateObject("GameEndTrigger", &s.levels[0].root->transform());
+    trigger->SetActive(!c.showOnStart);
+    s.records[0].IsLevel1 = c.training;
+    s.records[0].showOnStart = c.showOnStart;
+    s.records[0].GameEndTrigger = trigger;
+    s.records[0].GamePlayPanel = gamePlayPanel;
+    s.records[0].HealthRestorePanel = healthPanel;
+    s.records[0].ThirdPersonCam = s.CameraRig();
+    s.Build();
+    s.Frames(1);
+    EXPECT_EQ(s.cameraRig->gameObject().ActiveSelf(), !c.training) << when;
+    EXPECT_EQ(gamePlayPanel->ActiveSelf(), !c.training) << when;
+    EXPECT_EQ(healthPanel->ActiveSelf(), !c.training) << when;
+    EXPECT_EQ(trigger->ActiveSelf(), c.showOnStart) << when;
+  }
+}
+
+TEST(GameManagerTest, EachPressOfTheUKeyResetsTheTrackPadOnce) {
+  MissionScene s;
+  s.AddLevel();
+  s.Build();
+  auto& input = s.engine.Get<rt::InputSystem>();
+  struct Step {
+    const char* what;
+    rt::Key key;  // goes down (or up) before the step's frames
+    bool down;
+    int frames;
+    int resets;  // total after the step
+  };
+  s.Frames(1);
+  for (const Step& step : {Step{"another key", rt::Key::Y, true, 2, 0}, Step{"U pressed and held", rt::Key::U, true, 4, 1},
+                           Step{"U released", rt::Key::U, false, 2, 1}, Step{"U pressed again", rt::Key::U, true, 1, 2}}) {
+    if (step.down) input.PressKey(step.key);
+    else input.ReleaseKey(step.key);
+    s.Frames(step.frames);
+    EXPECT_EQ(s.trackPad->ResetCount(), step.resets) << step.what;
+  }
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 // prompt, and the ways out of the gameplay scene through the loading screen.
 
 #include "menu/AdsManager.h"
+#include "missions/NextHideAfterLastLevel.h"
+#include "platform/ads/AdNetworks.h"
+#include "platform/ads/VideoAds.h"
 #include "platform/app/Application.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/setup/StandardSystems.h"
@@ -94,6 +97,80 @@ TEST(ScreensTest, LoadingScreenShowsProgressAndFillsUpPastNinetyPercent) {
   }
 }
 
+// The game's ads controller, which in play comes from the menu and survives the load, here
+// placed in the mission scene itself; the video network is used only with `videoGameId`. The
+// identifiers are process-wide and put back afterwards.
+struct AdsInMission {
+  rt::AdIdentifiers saved = rt::AdIdentifiers::Current();
+  game::AdsManager* ads = nullptr;
+  AdsInMission(MissionScene& s, const std::string& videoGameId) {
+    rt::AdIdentifiers::Current().videoGameId = videoGameId;
+    ads = s.engine.CreateObject("AdsManager")->AddComponent<game::AdsManager>();
+  }
+  ~AdsInMission() { rt::AdIdentifiers::Current() = saved; }
+  static const rt::AdRecord& Record() { return rt::AdNetworks::Current().Record(); }
+};
+
+TEST(ScreensTest, PauseShowsTheLoadedInterstitial) {
+  MissionScene s;
+  s.AddLevel();
+  AdsInMission ads(s, "");
+  s.Build();
+  s.Frames(6);
+  ASSERT_EQ(ads.Record().interstitialFills, 1) << "the interstitial is loaded 1 s after the ads start";
+  s.manager->PauseGame();
+  EXPECT_EQ(ads.Record().interstitialShows, 1) << "pausing shows it";
+  EXPECT_EQ(ads.Record().lastInterstitialUnit, ads.ads->AdmobInterstialID);
+}
+
+TEST(ScreensTest, EndScreensShowAVideoOrWithoutOneAnInterstitial) {
+  struct Case {
+    const char* what;
+    bool completed;  // else failed
+    bool videoNetwork;
+    int videos, interstitials;
+  };
+  for (const Case& c : {Case{"completed, video ready", true, true, 1, 0}, Case{"completed, no video", true, false, 0, 1},
+                        Case{"failed, video ready", false, true, 1, 0}, Case{"failed, no video", false, false, 0, 1}}) {
+    MissionScene s;
+    s.AddLevel();
+    AdsInMission ads(s, c.videoNetwork ? "sample-game-1" : "");
+    s.Build();
+    s.Frames(15);
+    ASSERT_EQ(rt::VideoAds::IsReady(), c.videoNetwork) << c.what << ": the default placement fills 2 s after the start";
+    (c.completed ? s.manager->GameCompleted : s.manager->GameFailed) = true;
+    s.Frames(10);
+    EXPECT_EQ(ads.Record().videoShows + ads.Record().interstitialShows, 0) << c.what << ": nothing before the end screen";
+    s.Frames(1);
+    EXPECT_TRUE((c.completed ? s.completedPanel : s.failedPanel)->ActiveSelf()) << c.what;
+    EXPECT_EQ(ads.Record().videoShows, c.videos) << c.what;
+    EXPECT_EQ(ads.Record().interstitialShows, c.interstitials) << c.what;
+    if (c.videos) {
+      EXPECT_TRUE(ads.Record().lastShowWasDefault) << c.what << ": a plain video of the default placement";
+    }
+  }
+}
+
+TEST(ScreensTest, NextButtonHidesItselfFromTheLastLevelOn) {
+  struct Case {
+    int level;  // 1-based level completed
+    bool shown;
+  };
+  for (const Case& c : {Case{1, true}, Case{2, true}, Case{3, false}}) {
+    MissionScene s;
+    for (int i = 0; i < 3; ++i) s.AddLevel();
+    rt::GameObject* next = s.engine.CreateObject("NextButton", &s.completedPanel->transform());
+    next->AddComponent<game::NextHideAfterLastLevel>()->LastLevel = 2;  // level 3 is the last
+    game::MainMenuManager::LevelNumber() = c.level;
+    s.Build();
+    s.Frames(1);
+    s.manager->MissionCompleted();
+    s.Frames(1);
+    EXPECT_TRUE(s.completedPanel->ActiveSelf());
+    EXPECT_EQ(next->ActiveSelf(), c.shown) << "level " << c.level;
+  }
+}
+
 // The bundled gameplay scene, loaded for real through the scene manager.
 struct BundledRun : testsupport::BundledGame {
   explicit BundledRun(int levelNumber) { EXPECT_NE(PlayLevel(levelNumber), nullptr); }
@@ -150,6 +227,21 @@ TEST(ScreensTest, NextSetsTheReturnValuesAndRestartRunsTheSameLevelAgain) {
     EXPECT_EQ(run.Manager().KilledByPlayer, 0) << "from a fresh start";
     EXPECT_EQ(run.log.Count("loaded GamePlay"), 2u);
   }
+}
+
+TEST(ScreensTest, TheMessageBoxsCloseButtonShutsItUntilTheNextMessage) {
+  BundledRun run(2);
+  run.RunFor(2.1f);
+  ASSERT_NE(run.engine.Find("UI/MessageBox"), nullptr) << "the first message opens the box 2 s after the start";
+  run.Click("UI/MessageBox/CloseButton");
+  run.RunFor(0.1f);
+  EXPECT_EQ(run.engine.Find("UI/MessageBox"), nullptr) << "the close button shuts it";
+  run.RunFor(3);
+  EXPECT_EQ(run.engine.Find("UI/MessageBox"), nullptr) << "and it stays shut";
+  run.Manager().DisplayMessage();
+  run.RunFor(2.1f);
+  ASSERT_NE(run.engine.Find("UI/MessageBox"), nullptr) << "the next message opens it again";
+  EXPECT_EQ(run.engine.Find("UI/MessageBox/MessageText")->GetComponent<rt::Text>()->text, "Two more to go.");
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 #pragma once
-// A small gameplay scene built in code: a mission controller with its panels and labels,
-// and one root object per level, each holding a player character and a few enemies. Tests
-// fill the level records they need, call Build(), then run frames with a fixed frame time.
-// Each scene has its own engine and its own in-memory preference store.
+// A small gameplay scene built in code: a mission controller with its panels, labels, track
+// pad and bomb button, and one root object per level, each holding a player character and a
+// few enemies (the record's Enemies). Tests fill the level records they need, optionally add
+// the shared main player and the camera rig, call Build(), then run frames with a fixed frame
+// time. Each scene has its own engine and its own in-memory preference store.
 
 #include "menu/MainMenuManager.h"
 #include "missions/FadeBlack.h"
@@ -10,9 +11,12 @@
 #include "platform/audio/AudioListener.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/Reflection.h"
+#include "platform/input/TouchTrackPad.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/shooter/CharacterMotor.h"
+#include "platform/shooter/ThirdPersonCamera.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 
@@ -50,9 +54,12 @@ class MissionScene {
     rateUsPanel = Panel("RateUs", false);
     ridingControls = Panel("RidingControls", true);
     walkingControls = Panel("WalkingControls", true);
+    trackPad = engine.CreateObject("TrackPad", &walkingControls->transform())->AddComponent<rt::TouchTrackPad>();
+    bombButton = engine.CreateObject("BombButton", &walkingControls->transform());
   }
 
-  // Adds a level root "LevelN" with a player and `enemyCount` inactive enemies.
+  // Adds a level root "LevelN" with a player and `enemyCount` inactive enemies, which are
+  // also the record's Enemies.
   game::LevelDetails& AddLevel(int enemyCount = 0) {
     LevelObjects objects;
     int n = static_cast<int>(levels.size()) + 1;
@@ -67,8 +74,27 @@ class MissionScene {
     levels.push_back(objects);
     records.emplace_back();
     records.back().LevelPlayer = objects.player;
+    for (rt::GameObject* e : objects.enemies) records.back().Enemies.emplace_back(e);
     records.back().Message = {"Level " + std::to_string(n) + " begins"};
     return records.back();
+  }
+
+  // The player character levels with UseMainPlayer share, outside every level's root; the
+  // controller's MainPlayer once built.
+  rt::GameObject* AddMainPlayer() {
+    mainPlayer = engine.CreateObject("MainPlayer");
+    mainPlayer->AddComponent<rt::CharacterMotor>();
+    return mainPlayer;
+  }
+
+  // The third-person camera rig levels name as ThirdPersonCam; made on first use.
+  rt::Camera* CameraRig() {
+    if (!cameraRig) {
+      rt::GameObject* rig = engine.CreateObject("CameraRig");
+      cameraRig = rig->AddComponent<rt::Camera>();
+      follow = rig->AddComponent<rt::ThirdPersonCamera>();
+    }
+    return cameraRig;
   }
 
   // Adds the controller with the records filled so far, lets `configure` set its other
@@ -84,6 +110,9 @@ class MissionScene {
     manager->RateUsPanel = rateUsPanel;
     manager->QuadBikeControlsPanel = ridingControls;
     manager->PlayerControlsPanel = walkingControls;
+    manager->TppTrackPad = trackPad;
+    manager->BombDisposeButton = bombButton;
+    if (mainPlayer) SetMainPlayer(*manager, mainPlayer);
     for (auto& l : levels) manager->LevelObjects.emplace_back(l.root);
     manager->level = records;
     if (configure) configure(*manager);
@@ -98,6 +127,14 @@ class MissionScene {
     rt::GameObject* o = engine.CreateObject(name, &ui->transform());
     o->SetActive(active);
     return o;
+  }
+
+  // MainPlayer is the controller's own; it is set through the type registry, as a scene
+  // file sets it.
+  static void SetMainPlayer(game::GameManager& gm, rt::GameObject* player) {
+    const rt::TypeInfo* declaredBy = nullptr;
+    const rt::FieldInfo* field = gm.Type().FindField("MainPlayer", &declaredBy);
+    field->type->setRef(declaredBy->FieldAddress(gm, *field), player);
   }
 
   // The store is installed before the engine exists and outlives it.
@@ -120,6 +157,11 @@ class MissionScene {
   rt::GameObject* rateUsPanel = nullptr;
   rt::GameObject* ridingControls = nullptr;
   rt::GameObject* walkingControls = nullptr;
+  rt::TouchTrackPad* trackPad = nullptr;     // on the walking controls
+  rt::GameObject* bombButton = nullptr;      // on the walking controls, shown until the first frame
+  rt::GameObject* mainPlayer = nullptr;      // AddMainPlayer
+  rt::Camera* cameraRig = nullptr;           // CameraRig
+  rt::ThirdPersonCamera* follow = nullptr;   // the rig's follow behaviour
   std::vector<LevelObjects> levels;
   std::vector<game::LevelDetails> records;
   game::GameManager* manager = nullptr;
