@@ -3,116 +3,139 @@
 #include "platform/scene/AssetRegistry.h"
 #include "platform/scene/SceneFile.h"
 
-#include <nlohmann/json.hpp>
+#include "platform/datafile/JsonFile.h"
 
+#include <climits>
+#include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <initializer_list>
-#include <iterator>
 #include <set>
 
 namespace rt {
 
 namespace {
 
-using Json = nlohmann::json;
+using json::Describe;
+using json::Json;
+using json::PointerToken;
 
-// Reads one file, collecting the path of the value being read for messages.
+// Reads one file, collecting the path of the value being read for messages; the first problem
+// ends the reading with an AnimatorControllerError.
 class Reader {
  public:
   explicit Reader(std::string_view file) : file_(file) {}
 
   [[noreturn]] void Fail(const std::string& where, const std::string& what) const {
-    throw AnimatorControllerError(file_ + ": " + (where.empty() ? "/" : where) + ": " + what);
+    throw AnimatorControllerError(FileError{file_, where.empty() ? "/" : where, what, 0, 0}.Line());
+  }
+  [[noreturn]] void Expected(const std::string& where, const std::string& what, const Json& found,
+                             const std::string& detail = {}) const {
+    Fail(where, "expected " + what + ", found " + Describe(found) + (detail.empty() ? "" : " (" + detail + ")"));
   }
 
-  static std::string Found(const Json& v) {
-    std::string text = v.dump();
-    if (text.size() > 40) text = text.substr(0, 37) + "...";
-    return std::string(v.type_name()) + " " + text;
-  }
-
-  void Keys(const Json& object, const std::string& where, std::initializer_list<const char*> allowed) const {
-    if (!object.is_object()) Fail(where, "expected object, found " + Found(object));
+  // `object` must be an object (a `what`) whose keys are all `allowed`.
+  void Keys(const Json& object, const std::string& where, const char* what, std::initializer_list<const char*> allowed) const {
+    if (!object.is_object()) Expected(where, what, object);
+    std::vector<std::string> names(allowed.begin(), allowed.end());
     for (const auto& [key, value] : object.items()) {
-      bool known = false;
-      for (const char* a : allowed) known = known || key == a;
-      if (!known) {
-        std::string list;
-        for (const char* a : allowed) list += std::string(list.empty() ? "" : ", ") + a;
-        Fail(where + "/" + key, "unknown key (expected one of " + list + ")");
-      }
+      if (std::find(names.begin(), names.end(), key) != names.end()) continue;
+      Fail(where + PointerToken(key), "expected a key of " + std::string(what) + " (" + json::ListNames(names) +
+                                          "), found " + Quote(key) + json::Suggest(key, names));
     }
   }
 
   std::string String(const Json& object, const std::string& where, const char* key, bool required,
                      std::string fallback = {}) const {
-    if (!object.contains(key)) {
-      if (required) Fail(where + "/" + key, "missing");
+    auto it = object.find(key);
+    if (it == object.end()) {
+      if (required) Fail(where, "expected a \"" + std::string(key) + "\", found none");
       return fallback;
     }
-    const Json& v = object.at(key);
-    if (!v.is_string()) Fail(where + "/" + key, "expected string, found " + Found(v));
-    return v.get<std::string>();
+    if (!it->is_string()) Expected(where + "/" + key, "string", *it);
+    return it->get<std::string>();
   }
 
   float Number(const Json& object, const std::string& where, const char* key, float fallback) const {
-    if (!object.contains(key)) return fallback;
-    const Json& v = object.at(key);
-    if (!v.is_number()) Fail(where + "/" + key, "expected number, found " + Found(v));
-    return v.get<float>();
+    auto it = object.find(key);
+    if (it == object.end()) return fallback;
+    return Float(*it, where + "/" + key);
+  }
+
+  float Float(const Json& v, const std::string& where) const {
+    if (!v.is_number()) Expected(where, "float", v);
+    const float f = v.get<float>();
+    if (!std::isfinite(f)) Expected(where, "float", v, "out of range");
+    return f;
+  }
+
+  int Int(const Json& v, const std::string& where) const {
+    if (!v.is_number_integer()) Expected(where, "int", v);
+    if (v.is_number_unsigned() ? v.get<uint64_t>() > static_cast<uint64_t>(INT_MAX)
+                               : v.get<int64_t>() < INT_MIN || v.get<int64_t>() > INT_MAX) {
+      Expected(where, "int", v, "out of range");
+    }
+    return static_cast<int>(v.get<int64_t>());
   }
 
   bool Bool(const Json& object, const std::string& where, const char* key, bool fallback) const {
-    if (!object.contains(key)) return fallback;
-    const Json& v = object.at(key);
-    if (!v.is_boolean()) Fail(where + "/" + key, "expected bool, found " + Found(v));
-    return v.get<bool>();
+    auto it = object.find(key);
+    if (it == object.end()) return fallback;
+    if (!it->is_boolean()) Expected(where + "/" + key, "bool", *it);
+    return it->get<bool>();
   }
 
   const Json& Array(const Json& object, const std::string& where, const char* key) const {
     static const Json kEmpty = Json::array();
-    if (!object.contains(key)) return kEmpty;
-    const Json& v = object.at(key);
-    if (!v.is_array()) Fail(where + "/" + key, "expected array, found " + Found(v));
-    return v;
+    auto it = object.find(key);
+    if (it == object.end()) return kEmpty;
+    if (!it->is_array()) Expected(where + "/" + key, "an array", *it);
+    return *it;
   }
 
  private:
   std::string file_;
 };
 
+std::vector<std::string> StateNames(const AnimatorLayer& layer) {
+  std::vector<std::string> names;
+  for (const AnimatorState& s : layer.states) names.push_back(s.name);
+  return names;
+}
+
 AnimatorParameter ReadParameter(const Reader& r, const Json& j, const std::string& at) {
-  r.Keys(j, at, {"name", "type", "default"});
+  r.Keys(j, at, "a parameter", {"name", "type", "default"});
   AnimatorParameter p;
   p.name = r.String(j, at, "name", true);
   const std::string type = r.String(j, at, "type", true);
-  const bool hasDefault = j.contains("default");
-  const Json def = hasDefault ? j.at("default") : Json();
+  auto def = j.find("default");
+  const bool hasDefault = def != j.end();
   if (type == "bool" || type == "trigger") {
     p.type = type == "bool" ? AnimatorParameterType::Bool : AnimatorParameterType::Trigger;
-    if (hasDefault && !def.is_boolean()) r.Fail(at + "/default", "expected bool, found " + Reader::Found(def));
-    p.defaultBool = hasDefault && def.get<bool>();
+    if (hasDefault && !def->is_boolean()) r.Expected(at + "/default", "bool", *def);
+    p.defaultBool = hasDefault && def->get<bool>();
   } else if (type == "int") {
     p.type = AnimatorParameterType::Int;
-    if (hasDefault && !def.is_number_integer()) r.Fail(at + "/default", "expected int, found " + Reader::Found(def));
-    p.defaultInt = hasDefault ? def.get<int>() : 0;
+    p.defaultInt = hasDefault ? r.Int(*def, at + "/default") : 0;
   } else if (type == "float") {
     p.type = AnimatorParameterType::Float;
-    if (hasDefault && !def.is_number()) r.Fail(at + "/default", "expected float, found " + Reader::Found(def));
-    p.defaultFloat = hasDefault ? def.get<float>() : 0.0f;
+    p.defaultFloat = hasDefault ? r.Float(*def, at + "/default") : 0.0f;
   } else {
-    r.Fail(at + "/type", "expected bool, int, float or trigger, found \"" + type + "\"");
+    r.Fail(at + "/type", "expected bool, int, float or trigger, found " + Quote(type) +
+                             json::Suggest(type, {"bool", "int", "float", "trigger"}));
   }
   return p;
 }
 
 AnimatorCondition ReadCondition(const Reader& r, const Json& j, const std::string& at, const AnimatorController& c) {
-  r.Keys(j, at, {"parameter", "mode", "threshold"});
+  r.Keys(j, at, "a condition", {"parameter", "mode", "threshold"});
   AnimatorCondition cond;
   const std::string name = r.String(j, at, "parameter", true);
   cond.parameter = c.FindParameter(name);
-  if (cond.parameter < 0) r.Fail(at + "/parameter", "no parameter named \"" + name + "\"");
+  if (cond.parameter < 0) {
+    std::vector<std::string> names;
+    for (const AnimatorParameter& p : c.parameters) names.push_back(p.name);
+    r.Fail(at + "/parameter", "expected a parameter of this controller, found " + Quote(name) + json::Suggest(name, names));
+  }
   const AnimatorParameterType type = c.parameters[static_cast<size_t>(cond.parameter)].type;
   const std::string mode = r.String(j, at, "mode", true);
   struct ModeName {
@@ -129,60 +152,82 @@ AnimatorCondition ReadCondition(const Reader& r, const Json& j, const std::strin
       found = true;
     }
   }
-  if (!found) r.Fail(at + "/mode", "expected if, ifNot, greater, less, equals or notEqual, found \"" + mode + "\"");
+  if (!found) {
+    std::vector<std::string> names;
+    for (const ModeName& m : kModes) names.emplace_back(m.name);
+    r.Fail(at + "/mode", "expected if, ifNot, greater, less, equals or notEqual, found " + Quote(mode) + json::Suggest(mode, names));
+  }
   const bool flag = type == AnimatorParameterType::Bool || type == AnimatorParameterType::Trigger;
   const bool fits = flag ? (cond.mode == AnimatorConditionMode::If ||
                             (cond.mode == AnimatorConditionMode::IfNot && type == AnimatorParameterType::Bool))
                          : (cond.mode == AnimatorConditionMode::Greater || cond.mode == AnimatorConditionMode::Less ||
                             (type == AnimatorParameterType::Int && (cond.mode == AnimatorConditionMode::Equals ||
                                                                     cond.mode == AnimatorConditionMode::NotEqual)));
-  if (!fits) r.Fail(at + "/mode", "mode \"" + mode + "\" does not apply to the parameter \"" + name + "\"");
-  if (!flag && !j.contains("threshold")) r.Fail(at + "/threshold", "missing (the parameter is a number)");
+  if (!fits) {
+    const char* modes = type == AnimatorParameterType::Bool      ? "if or ifNot"
+                        : type == AnimatorParameterType::Trigger ? "if"
+                        : type == AnimatorParameterType::Int     ? "greater, less, equals or notEqual"
+                                                                 : "greater or less";
+    r.Fail(at + "/mode", "expected a mode for the parameter " + Quote(name) + " (" + modes + "), found " + Quote(mode));
+  }
+  if (!flag && !j.contains("threshold")) r.Fail(at, "expected a \"threshold\" (the parameter is a number), found none");
   cond.threshold = r.Number(j, at, "threshold", 0);
   return cond;
 }
 
 void ReadLayer(const Reader& r, const Json& j, const std::string& at, AnimatorController& c) {
-  r.Keys(j, at, {"name", "weight", "ikPass", "defaultState", "states", "transitions"});
+  r.Keys(j, at, "a layer", {"name", "weight", "ikPass", "defaultState", "states", "transitions"});
   AnimatorLayer layer;
   layer.name = r.String(j, at, "name", false, "Layer " + std::to_string(c.layers.size()));
-  for (const AnimatorLayer& other : c.layers) {
-    if (other.name == layer.name) r.Fail(at + "/name", "a second layer named \"" + layer.name + "\"");
+  for (size_t i = 0; i < c.layers.size(); ++i) {
+    if (c.layers[i].name == layer.name) {
+      r.Fail(at + "/name", "expected a layer name not used before, found " + Quote(layer.name) +
+                               " (already the name of /layers/" + std::to_string(i) + ")");
+    }
   }
   layer.weight = r.Number(j, at, "weight", c.layers.empty() ? 1.0f : 0.0f);
   layer.ikPass = r.Bool(j, at, "ikPass", false);
   const Json& states = r.Array(j, at, "states");
-  if (states.empty()) r.Fail(at + "/states", "a layer needs at least one state");
+  if (states.empty()) r.Fail(at + "/states", "expected at least one state, found none");
   for (size_t i = 0; i < states.size(); ++i) {
     const std::string sat = at + "/states/" + std::to_string(i);
-    r.Keys(states[i], sat, {"name", "tag", "length", "speed", "loop"});
+    r.Keys(states[i], sat, "a state", {"name", "tag", "length", "speed", "loop"});
     AnimatorState s;
     s.name = r.String(states[i], sat, "name", true);
-    if (s.name == "Any") r.Fail(sat + "/name", "\"Any\" names every state in transitions; choose another name");
-    if (layer.FindState(s.name) >= 0) r.Fail(sat + "/name", "a second state named \"" + s.name + "\"");
+    if (s.name == "Any") r.Fail(sat + "/name", "expected a state name other than \"Any\" (it names every state in transitions), found \"Any\"");
+    if (int same = layer.FindState(s.name); same >= 0) {
+      r.Fail(sat + "/name", "expected a state name not used before in this layer, found " + Quote(s.name) +
+                                " (already the name of " + at + "/states/" + std::to_string(same) + ")");
+    }
     s.tag = r.String(states[i], sat, "tag", false);
     s.length = r.Number(states[i], sat, "length", 1);
-    if (!(s.length > 0)) r.Fail(sat + "/length", "expected a length above 0 s, found " + std::to_string(s.length));
+    if (!(s.length > 0)) r.Expected(sat + "/length", "a length above 0 s", states[i]["length"]);
     s.speed = r.Number(states[i], sat, "speed", 1);
     s.loop = r.Bool(states[i], sat, "loop", true);
     layer.states.push_back(std::move(s));
   }
   const std::string defaultState = r.String(j, at, "defaultState", false, layer.states.front().name);
   layer.defaultState = layer.FindState(defaultState);
-  if (layer.defaultState < 0) r.Fail(at + "/defaultState", "no state named \"" + defaultState + "\"");
+  if (layer.defaultState < 0) {
+    r.Fail(at + "/defaultState",
+           "expected a state of this layer, found " + Quote(defaultState) + json::Suggest(defaultState, StateNames(layer)));
+  }
 
   const Json& transitions = r.Array(j, at, "transitions");
   for (size_t i = 0; i < transitions.size(); ++i) {
     const std::string tat = at + "/transitions/" + std::to_string(i);
     const Json& tj = transitions[i];
-    r.Keys(tj, tat, {"from", "to", "conditions", "hasExitTime", "exitTime", "duration", "offset", "canTransitionToSelf"});
+    r.Keys(tj, tat, "a transition",
+           {"from", "to", "conditions", "hasExitTime", "exitTime", "duration", "offset", "canTransitionToSelf"});
     AnimatorTransition t;
     const std::string from = r.String(tj, tat, "from", true);
     const std::string to = r.String(tj, tat, "to", true);
     t.from = from == "Any" ? AnimatorTransition::kAnyState : layer.FindState(from);
-    if (from != "Any" && t.from < 0) r.Fail(tat + "/from", "no state named \"" + from + "\"");
+    if (from != "Any" && t.from < 0) {
+      r.Fail(tat + "/from", "expected a state of this layer or \"Any\", found " + Quote(from) + json::Suggest(from, StateNames(layer)));
+    }
     t.to = layer.FindState(to);
-    if (t.to < 0) r.Fail(tat + "/to", "no state named \"" + to + "\"");
+    if (t.to < 0) r.Fail(tat + "/to", "expected a state of this layer, found " + Quote(to) + json::Suggest(to, StateNames(layer)));
     const Json& conditions = r.Array(tj, tat, "conditions");
     for (size_t k = 0; k < conditions.size(); ++k) {
       t.conditions.push_back(ReadCondition(r, conditions[k], tat + "/conditions/" + std::to_string(k), c));
@@ -193,9 +238,9 @@ void ReadLayer(const Reader& r, const Json& j, const std::string& at, AnimatorCo
     t.offset = r.Number(tj, tat, "offset", 0);
     t.canTransitionToSelf = r.Bool(tj, tat, "canTransitionToSelf", false);
     if (!t.hasExitTime && t.conditions.empty()) {
-      r.Fail(tat, "a transition without exit time needs a condition (it would fire every frame)");
+      r.Fail(tat, "expected a condition or \"hasExitTime\": true (without either it would fire every frame), found neither");
     }
-    if (t.duration < 0) r.Fail(tat + "/duration", "expected a duration of 0 s or more");
+    if (t.duration < 0) r.Expected(tat + "/duration", "a duration of 0 s or more", tj["duration"]);
     const int index = static_cast<int>(layer.transitions.size());
     if (t.from == AnimatorTransition::kAnyState) layer.anyState.push_back(index);
     else layer.states[static_cast<size_t>(t.from)].transitions.push_back(index);
@@ -234,36 +279,35 @@ int AnimatorController::FindParameter(std::string_view parameterName) const {
   return -1;
 }
 
-std::shared_ptr<const AnimatorController> AnimatorController::Parse(std::string_view json, std::string_view file) {
+std::shared_ptr<const AnimatorController> AnimatorController::Parse(std::string_view text, std::string_view file) {
   Json doc;
-  try {
-    doc = Json::parse(json.begin(), json.end());
-  } catch (const Json::parse_error& e) {
-    throw AnimatorControllerError(std::string(file) + ": " + e.what());
-  }
+  FileError error;
+  if (!json::Parse(text, std::string(file), doc, error)) throw AnimatorControllerError(error.Line());
   Reader r(file);
-  r.Keys(doc, "", {"name", "parameters", "layers"});
+  r.Keys(doc, "", "a controller", {"name", "parameters", "layers"});
   auto c = std::make_shared<AnimatorController>();
   c->name = r.String(doc, "", "name", false, std::filesystem::path(file).stem().string());
   const Json& parameters = r.Array(doc, "", "parameters");
   for (size_t i = 0; i < parameters.size(); ++i) {
     const std::string at = "/parameters/" + std::to_string(i);
     AnimatorParameter p = ReadParameter(r, parameters[i], at);
-    if (c->FindParameter(p.name) >= 0) r.Fail(at + "/name", "a second parameter named \"" + p.name + "\"");
+    if (int same = c->FindParameter(p.name); same >= 0) {
+      r.Fail(at + "/name", "expected a parameter name not used before, found " + Quote(p.name) +
+                               " (already the name of /parameters/" + std::to_string(same) + ")");
+    }
     c->parameters.push_back(std::move(p));
   }
   const Json& layers = r.Array(doc, "", "layers");
-  if (layers.empty()) r.Fail("/layers", "a controller needs at least one layer");
+  if (layers.empty()) r.Fail("/layers", "expected at least one layer, found none");
   for (size_t i = 0; i < layers.size(); ++i) ReadLayer(r, layers[i], "/layers/" + std::to_string(i), *c);
   return c;
 }
 
 std::shared_ptr<const AnimatorController> LoadAnimatorController(std::string_view name) {
-  namespace fs = std::filesystem;
-  const fs::path file = AssetFolders::Root() / "animators" / (std::string(name) + ".json");
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw AnimatorControllerError("animator controller \"" + std::string(name) + "\": no file " + file.string());
-  const std::string text{std::istreambuf_iterator<char>(in), {}};
+  const std::filesystem::path file = AssetFolders::Root() / "animators" / (std::string(name) + ".json");
+  std::string text;
+  FileError error;
+  if (!json::ReadFile(file, "an animator controller file", text, error)) throw AnimatorControllerError(error.Line());
   return AnimatorController::Parse(text, file.string());
 }
 

@@ -30,8 +30,10 @@
 // `duration` (s) is the cross-fade: the source stays the current state until it ends.
 // Transitions from "Any" are tried before the current state's own, each list in file order;
 // they do not lead back into the state they start from unless "canTransitionToSelf" is true.
-// A file with an unknown key, parameter, state or mode, a duplicate name or a wrong value is
-// refused as a whole with one line naming the file, the JSON path and what was wrong.
+// A file with an unknown key, parameter, state or mode, a duplicate name or a wrong value (a
+// number too large included) is refused as a whole with one line naming the file, the JSON
+// path, what was expected and what was found (see platform/datafile/FileError.h):
+//   assets/animators/Deer.json: /layers/0/defaultState: expected a state of this layer, found "Gaze" (did you mean "Graze"?)
 
 #include <memory>
 #include <stdexcept>
@@ -106,7 +108,7 @@ struct AnimatorController {
   int FindParameter(std::string_view parameterName) const;  // -1 when there is none
 
   // Reads a controller; `file` names it in messages. Throws AnimatorControllerError.
-  static std::shared_ptr<const AnimatorController> Parse(std::string_view json, std::string_view file);
+  static std::shared_ptr<const AnimatorController> Parse(std::string_view text, std::string_view file);
 };
 
 // The controller `name` from <assets>/animators/NAME.json. Throws AnimatorControllerError.

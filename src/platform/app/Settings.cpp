@@ -1,6 +1,7 @@
 #include "platform/app/Settings.h"
 
 #include "platform/core/Log.h"
+#include "platform/datafile/Quote.h"
 
 #include <algorithm>
 #include <cctype>
@@ -53,10 +54,10 @@ std::optional<std::string> Settings::Assign(std::string_view assignment) {
   }
   size_t equals = text.find('=');
   if (equals == std::string_view::npos) {
-    return "setting \"" + std::string(assignment) + "\": expected key=value";
+    return "setting " + Quote(assignment) + ": expected key=value";
   }
   std::string_view key = Trim(text.substr(0, equals));
-  if (key.empty()) return "setting \"" + std::string(assignment) + "\": the key before '=' is empty";
+  if (key.empty()) return "setting " + Quote(assignment) + ": expected a key before '=', found none";
   Set(key, Trim(text.substr(equals + 1)));
   return std::nullopt;
 }
@@ -112,7 +113,7 @@ void Settings::WarnOnce(std::string_view key, const std::string& value, const ch
                            [&](const auto& w) { return w.first == key && w.second == value; });
   if (seen != warned_.end()) return;
   warned_.emplace_back(std::string(key), value);
-  LogWarning("setting " + std::string(key) + " = \"" + value + "\" is not " + expected + "; using the default");
+  LogWarning("setting " + OneLine(key) + " = " + Quote(value) + " is not " + expected + "; using the default");
 }
 
 }  // namespace rt

@@ -22,7 +22,8 @@ class Settings {
   void Set(std::string_view key, std::string_view value);
   // Applies "key=value" (also "--set key=value" or "--set=key=value"). Spaces around the key
   // and the value are dropped; the value may be empty and may itself contain '='. Returns
-  // nullopt, or one line saying what is wrong (nothing is changed then).
+  // nullopt, or one line saying what is wrong, the assignment quoted and escaped (nothing is
+  // changed then): `setting "volume": expected key=value`.
   std::optional<std::string> Assign(std::string_view assignment);
 
   bool Has(std::string_view key) const;

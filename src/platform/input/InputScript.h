@@ -20,9 +20,11 @@
 //                                               "down": false lifts it (after moving, if
 //                                               "position" is given)
 // Every object may have a "comment". Anything else is refused: Load and Parse throw an
-// InputScriptError whose message is one line, "FILE: JSON-PATH: problem", for example
-//   playtest.json: $.events[3].key: unknown key name "Shfit"
-// and no script is produced. Events due at the same frame apply in file order.
+// InputScriptError whose message is one line naming the file, the JSON path, what was
+// expected and what was found, as every data file's errors do (platform/datafile/FileError.h):
+//   playtest.json: /events/3/key: expected a key name, found "Shfit" (did you mean "Shift"?)
+// and no script is produced. A number too large for a float (a pointer position, an axis
+// value) is refused like any other wrong value. Events due at the same frame apply in file order.
 
 #include "platform/input/InputEvent.h"
 

@@ -10,8 +10,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 namespace rt::scene {
 
@@ -36,22 +34,6 @@ std::string JoinKeys(const std::vector<std::string>& keys) {
 
 bool Contains(const std::vector<std::string>& keys, std::string_view key) {
   return std::find(keys.begin(), keys.end(), key) != keys.end();
-}
-
-size_t EditDistance(std::string_view a, std::string_view b) {
-  std::vector<size_t> row(b.size() + 1);
-  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
-  for (size_t i = 1; i <= a.size(); ++i) {
-    size_t diagonal = row[0];
-    row[0] = i;
-    for (size_t j = 1; j <= b.size(); ++j) {
-      size_t above = row[j];
-      bool same = std::tolower(static_cast<unsigned char>(a[i - 1])) == std::tolower(static_cast<unsigned char>(b[j - 1]));
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
-      diagonal = above;
-    }
-  }
-  return row[b.size()];
 }
 
 std::vector<std::string> CreatableTypeNames() {
@@ -372,119 +354,16 @@ class StructureReader {
 
 }  // namespace
 
-std::string PointerToken(std::string_view key) {
-  std::string out = "/";
-  for (char c : key) {
-    if (c == '~') {
-      out += "~0";
-    } else if (c == '/') {
-      out += "~1";
-    } else if (static_cast<unsigned char>(c) < 0x20) {
-      char code[8];
-      std::snprintf(code, sizeof code, "\\u%04x", static_cast<unsigned>(c));
-      out += code;
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
-std::string Quote(std::string_view text) {
-  constexpr size_t kLongest = 60;
-  std::string shown(text.substr(0, kLongest));
-  std::string quoted = Json(shown).dump(-1, ' ', false, Json::error_handler_t::replace);
-  if (text.size() > kLongest) quoted.insert(quoted.size() - 1, "...");
-  return quoted;
-}
-
-std::string Describe(const Json& value) {
-  switch (value.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return value.get<bool>() ? "bool true" : "bool false";
-    case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned: return "int " + value.dump();
-    case Json::value_t::number_float: return "float " + value.dump();
-    case Json::value_t::string: return "string " + Quote(value.get_ref<const std::string&>());
-    case Json::value_t::array:
-      return value.empty() ? "an empty array" : "an array of " + std::to_string(value.size());
-    case Json::value_t::object: return value.empty() ? "an empty object" : "an object";
-    default: return "nothing";
-  }
-}
-
-std::string Suggest(std::string_view name, const std::vector<std::string>& candidates) {
-  std::string hint = SuggestInline(name, candidates);
-  return hint.empty() ? hint : " (" + hint.substr(2) + ")";
-}
-
-std::string SuggestInline(std::string_view name, const std::vector<std::string>& candidates) {
-  const std::string* best = nullptr;
-  size_t bestDistance = std::max<size_t>(2, name.size() / 3) + 1;
-  for (const auto& c : candidates) {
-    size_t d = EditDistance(name, c);
-    if (d < bestDistance) {
-      bestDistance = d;
-      best = &c;
-    }
-  }
-  return best ? "; did you mean " + Quote(*best) + "?" : "";
-}
-
 std::shared_ptr<const Json> ParseDocument(LoadContext& ctx, const std::string& file, const std::string& text) {
-  try {
-    return std::make_shared<const Json>(Json::parse(text));
-  } catch (const Json::parse_error& e) {
-    // "[json.exception.parse_error.101] parse error at line 3, column 5: syntax error ..."
-    std::string what = e.what();
-    SceneError error{file, {}, what, 0, 0};
-    if (size_t at = what.find(" at line "); at != std::string::npos) {
-      std::sscanf(what.c_str() + at, " at line %d, column %d", &error.line, &error.column);
-    }
-    if (size_t colon = what.find(": ", what.find("parse error")); colon != std::string::npos) {
-      error.message = what.substr(colon + 2);
-    }
-    if (error.line == 0) {
-      // No position in the message: count lines up to the byte where parsing stopped.
-      size_t end = std::min(text.size(), e.byte > 0 ? e.byte - 1 : 0);
-      error.line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<ptrdiff_t>(end), '\n'));
-      size_t lineStart = end == 0 ? std::string::npos : text.rfind('\n', end - 1);
-      error.column = static_cast<int>(end - (lineStart == std::string::npos ? 0 : lineStart + 1)) + 1;
-    }
-    ctx.errors.push_back(std::move(error));
-  } catch (const Json::exception& e) {
-    // "[json.exception.out_of_range.406] number overflow parsing '1e999'": no position is
-    // given, so point at the first place the quoted text occurs.
-    std::string what = e.what();
-    size_t bracket = what.find("] ");
-    SceneError error{file, {}, bracket == std::string::npos ? what : what.substr(bracket + 2), 1, 1};
-    size_t open = what.find('\''), close = what.rfind('\'');
-    size_t at = open < close ? text.find(what.substr(open + 1, close - open - 1)) : std::string::npos;
-    if (at != std::string::npos) {
-      error.line += static_cast<int>(std::count(text.begin(), text.begin() + static_cast<ptrdiff_t>(at), '\n'));
-      size_t lineStart = at == 0 ? std::string::npos : text.rfind('\n', at - 1);
-      error.column = static_cast<int>(at - (lineStart == std::string::npos ? 0 : lineStart + 1)) + 1;
-    }
-    ctx.errors.push_back(std::move(error));
-  }
+  auto document = std::make_shared<Json>();
+  SceneError error;
+  if (json::Parse(text, file, *document, error)) return document;
+  ctx.errors.push_back(std::move(error));
   return nullptr;
 }
 
 bool ReadFileText(const std::filesystem::path& file, std::string& text, std::string& why) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(file, ec)) {
-    why = std::filesystem::exists(file, ec) ? "something that is not a file" : "no file";
-    return false;
-  }
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    why = "a file that cannot be opened";
-    return false;
-  }
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  text = buffer.str();
-  return true;
+  return json::ReadText(file, text, why);
 }
 
 void CheckStructure(LoadContext& ctx, FilePlan& plan) {
@@ -519,7 +398,7 @@ std::shared_ptr<TemplateEntry> UseTemplate(LoadContext& ctx, const std::string& 
     for (std::filesystem::directory_iterator it(ctx.templatesFolder, ec), end; !ec && it != end; it.increment(ec)) {
       if (it->path().extension() == ".json") known.push_back(it->path().stem().string());
     }
-    entry->whyNot = why + " " + entry->file + SuggestInline(name, known);
+    entry->whyNot = (why == "no file" ? why + " " + entry->file : entry->file + " is " + why) + SuggestInline(name, known);
     return entry;
   }
   entry->checking = true;

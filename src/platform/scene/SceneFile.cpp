@@ -13,15 +13,6 @@
 
 namespace rt {
 
-// ---------------------------------------------------------------------------------------
-// Errors and folders
-
-std::string SceneError::Line() const {
-  if (line > 0) return file + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + message;
-  if (where.empty()) return file + ": " + message;
-  return file + ": " + where + ": " + message;
-}
-
 namespace {
 struct FolderSettings {
   std::optional<std::filesystem::path> root, scenes, templates;
@@ -45,10 +36,6 @@ void AssetFolders::SetRoot(std::filesystem::path folder) { Folders().root = std:
 void AssetFolders::SetScenes(std::filesystem::path folder) { Folders().scenes = std::move(folder); }
 void AssetFolders::SetTemplates(std::filesystem::path folder) { Folders().templates = std::move(folder); }
 void AssetFolders::Reset() { Folders() = {}; }
-
-// ---------------------------------------------------------------------------------------
-// Reading in stages
-
 
 SceneReader::SceneReader(std::filesystem::path file, Engine* engine)
     : ctx_(std::make_unique<scene::LoadContext>()), plan_(std::make_unique<scene::FilePlan>()), path_(std::move(file)) {
@@ -142,9 +129,6 @@ void SceneReader::Build(Engine& engine) {
   // A checked file builds without errors; anything here is a fault of the loader itself.
   for (size_t i = errorsBefore; i < ctx_->errors.size(); ++i) LogError("while building: " + ctx_->errors[i].Line());
 }
-
-// ---------------------------------------------------------------------------------------
-// Checking whole files
 
 std::vector<SceneError> ValidateFile(const std::filesystem::path& file) {
   // A file somewhere below a folder named "templates" is a template; that folder holds the

@@ -57,6 +57,8 @@
 //
 // Main thread only; building needs the engine to be Engine::Current().
 
+#include "platform/datafile/FileError.h"
+
 #include <cstddef>
 #include <filesystem>
 #include <memory>
@@ -68,16 +70,9 @@ namespace rt {
 
 class Engine;
 
-// One problem of a file. `where` is a JSON pointer ("/objects/0/name", "/" for the whole
-// document), or empty for a problem of the file itself (missing, syntax error).
-struct SceneError {
-  std::string file;
-  std::string where;
-  std::string message;  // "expected X, found Y"
-  int line = 0, column = 0;  // syntax errors only (1-based)
-  // "FILE: WHERE: MESSAGE", or "FILE:LINE:COLUMN: MESSAGE" for a syntax error.
-  std::string Line() const;
-};
+// One problem of a file (see FileError.h): "FILE: WHERE: MESSAGE", or "FILE:LINE:COLUMN:
+// MESSAGE" for a syntax error.
+using SceneError = FileError;
 
 // Where scene files and template files are found by name. Each folder is a setting; by
 // default both live under the assets folder: $WR_ASSETS_DIR when set, else the folder the

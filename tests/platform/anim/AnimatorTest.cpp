@@ -6,11 +6,15 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/scene/AssetRegistry.h"
+#include "platform/scene/SceneFile.h"
 #include "support/Recorder.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -190,40 +194,73 @@ TEST_F(AnimatorTest, TheIKPassCallsEnabledBehavioursOfTheObjectForLayersWithIK) 
   EXPECT_EQ(FrameCalls(), (std::vector<std::string>{"Update Deer", "LateUpdate Deer"})) << "disabled: no pass";
 }
 
-TEST(AnimatorControllerTest, ABrokenFileIsRefusedWithWhereAndWhat) {
+TEST(AnimatorControllerTest, ABrokenFileIsRefusedWithOneLineOfWhereAndWhat) {
   struct Case {
-    const char* json;
-    const char* message;
+    std::string json;
+    const char* line;
   };
+  const std::string kOneState = R"("layers": [{"states": [{"name": "A"}]}])";
   const Case cases[] = {
-      {R"({"layers": [{"states": [{"name": "A"}]}], "speed": 1})", "deer.json: /speed: unknown key"},
-      {R"({"layers": []})", "deer.json: /layers: a controller needs at least one layer"},
-      {R"({"layers": [{"states": [{"name": "A"}, {"name": "A"}]}]})", "/layers/0/states/1/name: a second state named \"A\""},
-      {R"({"layers": [{"defaultState": "B", "states": [{"name": "A"}]}]})", "/layers/0/defaultState: no state named \"B\""},
-      {R"({"layers": [{"states": [{"name": "A", "length": 0}]}]})", "/layers/0/states/0/length: expected a length above 0 s"},
+      {R"({"layers": [{"states": [{"name": "A"}]}], "speed": 1})",
+       R"(deer.json: /speed: expected a key of a controller (name, parameters or layers), found "speed")"},
+      {R"({"layers": []})", "deer.json: /layers: expected at least one layer, found none"},
+      {R"({"layers": [{"states": [{"name": "A"}, {"name": "A"}]}]})",
+       R"(deer.json: /layers/0/states/1/name: expected a state name not used before in this layer, found "A" (already the name of /layers/0/states/0))"},
+      {R"({"layers": [{"states": [{"tag": "Idle"}]}]})", R"(deer.json: /layers/0/states/0: expected a "name", found none)"},
+      {R"({"layers": [{"defaultState": "Gaze", "states": [{"name": "Graze"}]}]})",
+       R"(deer.json: /layers/0/defaultState: expected a state of this layer, found "Gaze" (did you mean "Graze"?))"},
+      {R"({"layers": [{"states": [{"name": "A", "length": 0}]}]})",
+       "deer.json: /layers/0/states/0/length: expected a length above 0 s, found int 0"},
       {R"({"layers": [{"states": [{"name": "A"}], "transitions": [{"from": "A", "to": "A"}]}]})",
-       "/layers/0/transitions/0: a transition without exit time needs a condition"},
+       R"(deer.json: /layers/0/transitions/0: expected a condition or "hasExitTime": true (without either it would fire every frame), found neither)"},
       {R"({"parameters": [{"name": "n", "type": "int"}], "layers": [{"states": [{"name": "A"}],
           "transitions": [{"from": "A", "to": "A", "conditions": [{"parameter": "n", "mode": "if"}]}]}]})",
-       "/layers/0/transitions/0/conditions/0/mode: mode \"if\" does not apply to the parameter \"n\""},
+       R"(deer.json: /layers/0/transitions/0/conditions/0/mode: expected a mode for the parameter "n" (greater, less, equals or notEqual), found "if")"},
       {R"({"parameters": [{"name": "n", "type": "int"}], "layers": [{"states": [{"name": "A"}],
           "transitions": [{"from": "A", "to": "A", "conditions": [{"parameter": "n", "mode": "less"}]}]}]})",
-       "/conditions/0/threshold: missing (the parameter is a number)"},
+       R"(deer.json: /layers/0/transitions/0/conditions/0: expected a "threshold" (the parameter is a number), found none)"},
       {R"({"layers": [{"states": [{"name": "A"}], "transitions": [{"from": "A", "to": "Z", "hasExitTime": true}]}]})",
-       "/layers/0/transitions/0/to: no state named \"Z\""},
-      {R"({"parameters": [{"name": "p", "type": "vector"}], "layers": [{"states": [{"name": "A"}]}]})",
-       "/parameters/0/type: expected bool, int, float or trigger, found \"vector\""},
-      {R"({"layers": [{"states": [{"name": "A", "loop": 1}]}]})", "/layers/0/states/0/loop: expected bool, found number 1"},
-      {R"({"layers": [)", "deer.json: [json.exception.parse_error"},
+       R"(deer.json: /layers/0/transitions/0/to: expected a state of this layer, found "Z")"},
+      {R"({"parameters": [{"name": "p", "type": "vector"}], )" + kOneState + "}",
+       R"(deer.json: /parameters/0/type: expected bool, int, float or trigger, found "vector")"},
+      {R"({"layers": [{"states": [{"name": "A", "loop": 1}]}]})", "deer.json: /layers/0/states/0/loop: expected bool, found int 1"},
+      {R"({"parameters": [{"name": "n", "type": "int", "default": 3000000000}], )" + kOneState + "}",
+       "deer.json: /parameters/0/default: expected int, found int 3000000000 (out of range)"},
+      {R"({"parameters": [{"name": "f", "type": "float", "default": 1e39}], )" + kOneState + "}",
+       "deer.json: /parameters/0/default: expected float, found float 1e+39 (out of range)"},
+      // A number too large for a double is refused where it stands.
+      {R"({"parameters": [{"name": "f", "type": "float", "default": 1e999999}], )" + kOneState + "}",
+       "deer.json: /parameters/0/default: expected a number, found a number too large (1e999999)"},
+      // Quoted names stay on the line.
+      {"{\"layers\": [{\"states\": [{\"name\": \"A\"}], \"defaultState\": \"B\\r\\nC\\u0007\"}]}",
+       R"(deer.json: /layers/0/defaultState: expected a state of this layer, found "B\r\nC\x07")"},
+      {"{\"layers\": [{\"states\": [{\"name\": \"A\", \"le\\ngth\": 1}]}]}",
+       R"(deer.json: /layers/0/states/0/le\ngth: expected a key of a state (name, tag, length, speed or loop), found "le\ngth" (did you mean "length"?))"},
+      {R"({"layers": [)", "deer.json:1:13: syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal"},
   };
   for (const Case& c : cases) {
     try {
       AnimatorController::Parse(c.json, "deer.json");
       ADD_FAILURE() << "accepted: " << c.json;
     } catch (const rt::AnimatorControllerError& e) {
-      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+      EXPECT_EQ(std::string(e.what()), c.line) << c.json;
     }
   }
+}
+
+TEST(AnimatorControllerTest, AFolderInPlaceOfTheFileIsNamedAsOne) {
+  const std::filesystem::path root = std::filesystem::temp_directory_path() / ("wr_anim_" + std::to_string(::getpid()));
+  const std::filesystem::path folder = root / "animators" / "Deer.json";
+  std::filesystem::create_directories(folder);
+  rt::AssetFolders::SetRoot(root);
+  try {
+    rt::LoadAnimatorController("Deer");
+    ADD_FAILURE() << "a folder loaded as a controller";
+  } catch (const rt::AnimatorControllerError& e) {
+    EXPECT_EQ(std::string(e.what()), folder.string() + ": expected an animator controller file, found a folder");
+  }
+  rt::AssetFolders::Reset();
+  std::filesystem::remove_all(root);
 }
 
 TEST(AnimatorControllerTest, TheGazelleAssetLoadsByNameAndItsTagsFollowTheAnimalsParameters) {
@@ -232,7 +269,8 @@ TEST(AnimatorControllerTest, TheGazelleAssetLoadsByNameAndItsTagsFollowTheAnimal
   auto gazelle = rt::AssetCache::Of(engine).Load<AnimatorController>("Gazelle", &why);
   ASSERT_TRUE(gazelle) << why;
   EXPECT_FALSE(rt::AssetCache::Of(engine).Load<AnimatorController>("Unicorn", &why));
-  EXPECT_NE(why.find("animator controller \"Unicorn\": no file"), std::string::npos) << why;
+  EXPECT_EQ(why, (rt::AssetFolders::Root() / "animators" / "Unicorn.json").string() +
+                     ": expected an animator controller file, found no file");
 
   rt::Animator* a = engine.CreateObject("Gazelle")->AddComponent<rt::Animator>();
   a->controller = gazelle;

@@ -49,7 +49,8 @@ TEST(Settings, AssignmentsAndTypedReads) {
     const char* line;
   };
   for (const Bad& b : {Bad{"noequals", "setting \"noequals\": expected key=value"},
-                       Bad{" =value", "setting \" =value\": the key before '=' is empty"}}) {
+                       Bad{" =value", "setting \" =value\": expected a key before '=', found none"},
+                       Bad{"two\nlines", "setting \"two\\nlines\": expected key=value"}}) {
     EXPECT_EQ(s.Assign(b.text), std::string(b.line));
   }
   EXPECT_TRUE(s.All().empty()) << "a refused assignment changes nothing";
@@ -80,6 +81,10 @@ TEST(Settings, AssignmentsAndTypedReads) {
     EXPECT_EQ(s.GetBool("v", true), r.asBool) << '"' << r.value << '"';
   }
   EXPECT_TRUE(log.Contains("setting v = \"12abc\" is not a whole number; using the default"));
+  s.Set("odd\tkey", "1\n2");
+  EXPECT_EQ(s.GetInt("odd\tkey", -1), -1);
+  EXPECT_EQ(log.Lines("warning").back(), "setting odd\\tkey = \"1\\n2\" is not a whole number; using the default")
+      << "the warning stays one line";
   EXPECT_EQ(s.GetInt("missing", 9), 9);
 }
 

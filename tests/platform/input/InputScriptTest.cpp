@@ -89,39 +89,59 @@ TEST(InputScript, CountsFramesAndTimeFromWhenItStartsPlaying) {
 
 TEST(InputScript, BadScriptsAreRefusedWithOneLine) {
   struct Case {
-    const char* text;
+    std::string text;
     const char* line;
   };
   const Case cases[] = {
-      {"3", R"(bad.json: $: expected a list of events or an object with "events", found the number 3)"},
-      {R"({"evnts": []})", R"(bad.json: $.evnts: unknown field (a script has "events" and may have a "comment"))"},
-      {R"({"events": {}})", R"(bad.json: $.events: expected a list of events, found an object)"},
-      {R"([{"frame": 1, "key": "W", "down": true}, {"frame": 2, "key": "Shfit", "down": true}])",
-       R"(bad.json: $[1].key: unknown key name "Shfit")"},
+      {"3", R"(bad.json: /: expected a list of events or an object with "events", found int 3)"},
+      {R"({"evnts": []})", R"(bad.json: /evnts: expected a key of a script (events, comment), found "evnts" (did you mean "events"?))"},
+      {R"({"comment": "none"})", R"(bad.json: /: expected a script with "events" (the list of input events), found none)"},
+      {R"({"events": {"a": 1}})", R"(bad.json: /events: expected a list of events, found an object)"},
+      {R"([{"frame": 1, "key": "W", "down": true}, {"frame": 2, "key": "Spcae", "down": true}])",
+       R"(bad.json: /1/key: expected a key name, found "Spcae" (did you mean "Space"?))"},
+      {R"({"events": [{"frame": 1, "key": "Shfit", "down": true}]})", R"(bad.json: /events/0/key: expected a key name, found "Shfit")"},
       {R"([{"key": "W", "down": true}])",
-       R"(bad.json: $[0]: missing "frame" (a frame number from 1) or "time" (seconds of game time))"},
-      {R"([{"frame": 1, "time": 2, "key": "W", "down": true}])",
-       R"(bad.json: $[0]: has both "frame" and "time"; give one of them)"},
-      {R"([{"frame": 0, "key": "W", "down": true}])", R"(bad.json: $[0].frame: expected a frame number from 1, found the number 0)"},
-      {R"([{"frame": "2", "key": "W", "down": true}])",
-       R"(bad.json: $[0].frame: expected a frame number from 1, found the text "2")"},
-      {R"([{"time": -1, "key": "W", "down": true}])", R"(bad.json: $[0].time: expected seconds of game time from 0, found the number -1)"},
-      {R"([{"frame": 1, "key": "W"}])", R"(bad.json: $[0]: missing "down" (true to press, false to release))"},
-      {R"([{"frame": 1, "key": "W", "down": "yes"}])", R"(bad.json: $[0].down: expected true or false, found the text "yes")"},
-      {R"([{"frame": 1, "key": 7, "down": true}])", R"(bad.json: $[0].key: expected a key name such as "W", found the number 7)"},
-      {R"([{"frame": 1, "key": "W", "down": true, "valeu": 1}])", R"(bad.json: $[0].valeu: unknown field)"},
-      {R"([{"frame": 1, "key": "W", "down": true, "value": 1}])", R"(bad.json: $[0].value: does not belong in a key event)"},
-      {R"([{"frame": 1, "key": "W", "axis": "Vertical"}])", R"(bad.json: $[0]: has both "key" and "axis"; give one input per event)"},
+       R"(bad.json: /0: expected "frame" (a frame number from 1) or "time" (seconds of game time), found neither)"},
+      {R"([{"frame": 1, "time": 2, "key": "W", "down": true}])", R"(bad.json: /0/time: expected either "frame" or "time", found both)"},
+      {R"([{"frame": 0, "key": "W", "down": true}])", R"(bad.json: /0/frame: expected a frame number from 1, found int 0)"},
+      {R"([{"frame": "2", "key": "W", "down": true}])", R"(bad.json: /0/frame: expected a frame number from 1, found string "2")"},
+      {R"([{"frame": 1.5, "key": "W", "down": true}])", R"(bad.json: /0/frame: expected a frame number from 1, found float 1.5)"},
+      {R"([{"time": -1, "key": "W", "down": true}])", R"(bad.json: /0/time: expected seconds of game time from 0, found int -1)"},
+      {R"([{"frame": 1, "key": "W"}])", R"(bad.json: /0: expected "down" (true to press, false to release), found none)"},
+      {R"([{"frame": 1, "key": "W", "down": "yes"}])", R"(bad.json: /0/down: expected bool, found string "yes")"},
+      {R"([{"frame": 1, "key": 7, "down": true}])", R"(bad.json: /0/key: expected a key name such as "W", found int 7)"},
+      {R"([{"frame": 1, "key": "W", "down": true, "dwn": 1}])",
+       R"(bad.json: /0/dwn: expected a key of a key event (frame, time, key, down or comment), found "dwn" (did you mean "down"?))"},
+      {R"([{"frame": 1, "key": "W", "down": true, "value": 1}])",
+       R"(bad.json: /0/value: expected a key of a key event (frame, time, key, down or comment), found "value" (it belongs to another kind of event))"},
+      {R"([{"frame": 1, "key": "W", "axis": "Vertical"}])", R"(bad.json: /0/axis: expected one input per event, found "axis" beside "key")"},
       {R"([{"frame": 1}])",
-       R"(bad.json: $[0]: no input: give one of "key", "axis", "pointer", "button", "scroll", "touch")"},
+       R"(bad.json: /0: expected an event with an input (key, axis, pointer, button, scroll or touch), found none)"},
       {R"([{"frame": 1, "axis": "Horiz", "value": 1}])",
-       R"(bad.json: $[0].axis: unknown axis name "Horiz" (the axes are Horizontal, Vertical, Mouse ScrollWheel, Mouse X, Mouse Y))"},
-      {R"([{"frame": 1, "axis": "Vertical", "value": "up"}])", R"(bad.json: $[0].value: expected a number or null, found the text "up")"},
-      {R"([{"frame": 1, "pointer": [1]}])", R"(bad.json: $[0].pointer: expected [x, y], two numbers, found a list of 1 values)"},
-      {R"([{"frame": 1, "button": 3, "down": true}])", R"(bad.json: $[0].button: expected a pointer button 0, 1 or 2, found the number 3)"},
-      {R"([{"frame": 1, "touch": 0, "down": true}])", R"(bad.json: $[0]: missing "position" [x, y] of the finger that lands)"},
-      {R"([{"frame": 1, "scroll": true}])", R"(bad.json: $[0].scroll: expected [x, y], two numbers, found true)"},
-      {R"(["W"])", R"(bad.json: $[0]: expected an event object, found the text "W")"},
+       R"(bad.json: /0/axis: expected an axis name (Horizontal, Vertical, Mouse ScrollWheel, Mouse X or Mouse Y), found "Horiz")"},
+      {R"([{"frame": 1, "axis": "Vertical", "value": "up"}])", R"(bad.json: /0/value: expected a number or null, found string "up")"},
+      {R"([{"frame": 1, "axis": "Vertical", "value": 1e39}])",
+       R"(bad.json: /0/value: expected a number or null, found float 1e+39 (out of range))"},
+      {R"([{"frame": 1, "pointer": [1]}])", R"(bad.json: /0/pointer: expected [x, y] (two numbers), found an array of 1)"},
+      {R"([{"frame": 1, "pointer": [1, -1e300]}])",
+       R"(bad.json: /0/pointer: expected [x, y] (two numbers), found an array of 2 (out of range))"},
+      {R"([{"frame": 1, "button": 3, "down": true}])", R"(bad.json: /0/button: expected a pointer button (0, 1 or 2), found int 3)"},
+      {R"([{"frame": 1, "touch": 0, "down": true}])", R"(bad.json: /0: expected a landing finger's "position" [x, y], found none)"},
+      {R"([{"frame": 1, "scroll": true}])", R"(bad.json: /0/scroll: expected notches (a number or [x, y]), found bool true)"},
+      {R"(["W"])", R"(bad.json: /0: expected an event (an object), found string "W")"},
+      // Numbers too large for a double are refused where they stand, like any wrong value.
+      {R"([{"frame": 2e299999999999, "key": "W", "down": true}])",
+       R"(bad.json: /0/frame: expected a number, found a number too large (2e299999999999))"},
+      {R"({"events": [{"frame": 1, "pointer": [0, -1e999]}]})",
+       R"(bad.json: /events/0/pointer/1: expected a number, found a number too large (-1e999))"},
+      // Quoted input stays on the line: control characters and line breaks are escaped.
+      {"[{\"frame\": 1, \"key\": \"W\\nX\\u0001\\u2028\", \"down\": true}]",
+       R"(bad.json: /0/key: expected a key name, found "W\nX\x01\xe2\x80\xa8")"},
+      {"[{\"frame\": 1, \"key\": \"W\", \"down\": true, \"a\\tb\": 1}]",
+       R"(bad.json: /0/a\tb: expected a key of a key event (frame, time, key, down or comment), found "a\tb")"},
+      // Syntax errors give the line and column.
+      {"{\"events\": [\n  {\"frame\": 1,}\n]}",
+       "bad.json:2:15: syntax error while parsing object key - unexpected '}'; expected string literal"},
   };
   for (const Case& c : cases) {
     try {
@@ -130,15 +150,6 @@ TEST(InputScript, BadScriptsAreRefusedWithOneLine) {
     } catch (const rt::InputScriptError& e) {
       EXPECT_EQ(std::string(e.what()), c.line) << "for " << c.text;
     }
-  }
-
-  try {
-    rt::InputScript::Parse("{\"events\": [\n  {\"frame\": 1,}\n]}", "bad.json");
-    ADD_FAILURE() << "accepted broken JSON";
-  } catch (const rt::InputScriptError& e) {
-    std::string line = e.what();
-    EXPECT_EQ(line.rfind("bad.json: $: not valid JSON: parse error at line 2, column 15", 0), 0u) << line;
-    EXPECT_EQ(line.find('\n'), std::string::npos) << "one line";
   }
 }
 
@@ -158,16 +169,18 @@ TEST(InputScript, LoadNamesTheFileInItsErrors) {
         try {
           rt::InputScript::Load(bad);
         } catch (const rt::InputScriptError& e) {
-          EXPECT_EQ(std::string(e.what()), bad.string() + R"(: $.events[0]: missing "down" (true to press, false to release))");
+          EXPECT_EQ(std::string(e.what()), bad.string() + R"(: /events/0: expected "down" (true to press, false to release), found none)");
           throw;
         }
       },
       rt::InputScriptError);
-  try {
-    rt::InputScript::Load(folder / "missing.json");
-    ADD_FAILURE() << "a missing file loaded";
-  } catch (const rt::InputScriptError& e) {
-    EXPECT_EQ(std::string(e.what()), (folder / "missing.json").string() + ": $: no such file");
+  for (const auto& [path, found] : {std::pair{folder / "missing.json", "no file"}, std::pair{folder, "a folder"}}) {
+    try {
+      rt::InputScript::Load(path);
+      ADD_FAILURE() << path << " loaded";
+    } catch (const rt::InputScriptError& e) {
+      EXPECT_EQ(std::string(e.what()), path.string() + ": expected an input script file, found " + found);
+    }
   }
   std::filesystem::remove_all(folder);
 }

@@ -21,7 +21,7 @@ const Case kCases[] = {
     {"syntax_error.json", "@:4:5: syntax error while parsing array - unexpected '{'; expected ']'"},
     {"truncated.json", "@:2:1: syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal"},
     {"empty.json", "@:1:1: syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal"},
-    {"number_overflow.json", "@:2:30: number overflow parsing '1e999'"},
+    {"number_overflow.json", "@: /objects/0/position/0: expected a number, found a number too large (1e999)"},
     // The shape of the file.
     {"not_a_scene.json", "@: /: expected a scene (an object with \"objects\"), found an array of 1"},
     {"unknown_scene_key.json", "@: /objets: expected a scene key (name, settings, objects), found \"objets\" (did you mean \"objects\"?)"},

@@ -15,7 +15,7 @@
 #include "platform/scene/SceneFile.h"
 #include "platform/scene/Template.h"
 
-#include <nlohmann/json.hpp>
+#include "platform/datafile/JsonFile.h"
 
 #include <filesystem>
 #include <map>
@@ -27,7 +27,7 @@
 
 namespace rt::scene {
 
-using Json = nlohmann::ordered_json;  // keeps keys in file order, so errors come in file order
+using json::Json;  // keeps keys in file order, so errors come in file order
 
 struct TemplateEntry;
 
@@ -93,16 +93,12 @@ struct LoadContext {
   }
 };
 
-// JSON pointer token for an object key (RFC 6901 escaping, control characters shown as \uXXXX).
-std::string PointerToken(std::string_view key);
-// "string \"ninety\"", "int 3", "an array of 2", ... for "found" in messages.
-std::string Describe(const Json& value);
-// A quoted, escaped copy of a name for messages.
-std::string Quote(std::string_view text);
-// " (did you mean \"x\"?)" when one candidate is close to `name`, else "".
-std::string Suggest(std::string_view name, const std::vector<std::string>& candidates);
-// The same as "; did you mean \"x\"?", for use inside a parenthesis.
-std::string SuggestInline(std::string_view name, const std::vector<std::string>& candidates);
+// Message helpers shared with the other data-file readers (JsonFile.h, Quote.h).
+using json::Describe;
+using json::PointerToken;
+using json::Suggest;
+using json::SuggestInline;
+using rt::Quote;
 
 // Checking (SceneCheck.cpp).
 // Reads a whole file; false with `why` ("no file") when it cannot.
