@@ -2,13 +2,19 @@
 
 #include "platform/prefs/PlayerPrefs.h"
 
+#include "platform/core/Log.h"
+#include "platform/datafile/Quote.h"
+
 #include <sqlite3.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <pwd.h>
 #include <unistd.h>
 
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -18,6 +24,7 @@
 #include <fstream>
 #include <limits>
 #include <system_error>
+#include <vector>
 
 namespace rt {
 namespace {
@@ -68,22 +75,6 @@ constexpr const char* kAdvice = "; move it away or pass --prefs DIR";
     default:
       Refuse(file, "cannot be opened (" + message + ")", "; pass --prefs DIR");
   }
-}
-
-// Keys are the game's, but an error stays one line whatever they hold.
-std::string Quote(std::string_view key) {
-  std::string out = "'";
-  for (unsigned char c : key) {
-    if (c < 0x20 || c == 0x7f) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\x%02x", c);
-      out += buf;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  out += '\'';
-  return out;
 }
 
 uint32_t ReadBigEndian32(const unsigned char* p) {
@@ -142,6 +133,54 @@ void RefuseLeftovers(const fs::path& file) {
   }
 }
 
+// The name of a store being made: the store's name, ".new-" and mkstemp's six characters.
+bool IsCreationName(std::string_view name) {
+  const std::string prefix = std::string(PreferenceStore::kFileName) + ".new-";
+  if (name.size() != prefix.size() + 6 || name.substr(0, prefix.size()) != prefix) return false;
+  for (char c : name.substr(prefix.size())) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+  }
+  return true;
+}
+
+// A store whose making was cut short (the process was killed between the temporary file and
+// its rename) leaves "prefs.sqlite.new-XXXXXX" and perhaps its journal or log: they hold no
+// data, since the store they would have become was empty, and nothing else removes them. A
+// making still under way holds a lock on its file, so only files nobody holds are removed;
+// the store itself and anything else in the folder are never touched.
+void RemoveCreationLeftovers(const fs::path& folder) {
+  static constexpr const char* kCompanions[] = {"-journal", "-wal", "-shm"};
+  std::error_code ec;
+  std::vector<fs::path> made, companions;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (IsCreationName(name)) {
+      made.push_back(it->path());
+      continue;
+    }
+    for (const char* suffix : kCompanions) {
+      const std::string_view n = name;
+      if (n.ends_with(suffix) && IsCreationName(n.substr(0, n.size() - std::strlen(suffix)))) companions.push_back(it->path());
+    }
+  }
+  for (const fs::path& file : made) {
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) continue;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      for (const char* suffix : kCompanions) ::unlink((file.string() + suffix).c_str());
+      ::unlink(file.c_str());
+    }
+    ::close(fd);
+  }
+  // A journal or log whose file is gone belongs to no making under way.
+  for (const fs::path& file : companions) {
+    std::string base = file.string();
+    base.resize(base.rfind('-'));
+    if (!fs::exists(fs::symlink_status(base, ec)) && fs::is_regular_file(fs::symlink_status(file, ec))) fs::remove(file, ec);
+  }
+}
+
 void SyncFolder(const fs::path& folder) {
   int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;  // the data is synced; only the name's durability is at stake
@@ -179,21 +218,35 @@ std::string QueryText(sqlite3* db, const char* sql, const fs::path& file) {
 // store's name in one step, so that the name never refers to a half-made store. Returns false
 // when another store appeared under the name meanwhile.
 bool CreateStore(const fs::path& file, bool replaceEmpty) {
-  std::string temp = file.string() + ".new-XXXXXX";
-  int fd = ::mkstemp(temp.data());
-  if (fd < 0) {
-    Refuse(file, std::string("cannot be created (") + std::strerror(errno) + ")",
-           "; pass --prefs DIR");
+  // The temporary file stays locked while it is made, so that another process opening the
+  // folder meanwhile does not take it for a leftover; it is the same file under its name
+  // once locked, or made again.
+  std::string temp;
+  int fd = -1;
+  for (bool locked = false; !locked;) {
+    temp = file.string() + ".new-XXXXXX";
+    fd = ::mkstemp(temp.data());
+    if (fd < 0) {
+      Refuse(file, std::string("cannot be created (") + std::strerror(errno) + ")",
+             "; pass --prefs DIR");
+    }
+    struct stat held {}, named {};
+    locked = ::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &held) == 0 && ::stat(temp.c_str(), &named) == 0 &&
+             held.st_ino == named.st_ino && held.st_dev == named.st_dev;
+    if (!locked) ::close(fd);
   }
-  ::close(fd);
 
+  // Closed only after SQLite has let go of the file: closing another descriptor of a file
+  // that SQLite has open would drop SQLite's own locks on it.
   struct TempGuard {
     std::string path;
+    int fd;
     bool keep = false;
     ~TempGuard() {
       if (!keep) ::unlink(path.c_str());
+      ::close(fd);
     }
-  } guard{temp};
+  } guard{temp, fd};
 
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(temp.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
@@ -268,6 +321,7 @@ std::unique_ptr<PreferenceStore> PreferenceStore::Open(const fs::path& folder) {
                      (ec ? ec.message() : std::string("not a folder")) + "); pass --prefs DIR");
   }
   const fs::path file = folder / kFileName;
+  RemoveCreationLeftovers(folder);
 
   // When another store appears under the name while ours is being made, that one is
   // inspected and opened instead.
@@ -424,7 +478,7 @@ void PreferenceStore::SetFloat(std::string_view key, float value) {
 void PreferenceStore::Write(std::string_view key, Value value) {
   auto it = values_.find(key);
   // The file already holds exactly this value: nothing to make durable.
-  if (it != values_.end() && SameValue(it->second, value)) return;
+  if (it != values_.end() && SameValue(it->second, value) && !unsaved_.contains(key)) return;
 
   if (db_) {
     sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
@@ -440,12 +494,15 @@ void PreferenceStore::Write(std::string_view key, Value value) {
         sqlite3_bind_double(upsert_, 3, static_cast<double>(f));
       }
     }
-    int rc = sqlite3_step(upsert_);
-    if (rc != SQLITE_DONE) FailWrite("write key " + Quote(key));
-    sqlite3_reset(upsert_);
-    sqlite3_clear_bindings(upsert_);
+    const bool stored = sqlite3_step(upsert_) == SQLITE_DONE;
+    if (stored) {
+      sqlite3_reset(upsert_);
+      sqlite3_clear_bindings(upsert_);
+      Saved(key);
+    } else {
+      Refused("write", key);
+    }
   }
-  // The mirror follows only once the file has the change.
   if (it != values_.end()) {
     it->second = value;
   } else {
@@ -458,9 +515,13 @@ void PreferenceStore::DeleteKey(std::string_view key) {
   if (it == values_.end()) return;
   if (db_) {
     sqlite3_bind_text(delete_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-    if (sqlite3_step(delete_) != SQLITE_DONE) FailWrite("delete key " + Quote(key));
-    sqlite3_reset(delete_);
-    sqlite3_clear_bindings(delete_);
+    if (sqlite3_step(delete_) == SQLITE_DONE) {
+      sqlite3_reset(delete_);
+      sqlite3_clear_bindings(delete_);
+      Saved(key);
+    } else {
+      Refused("delete", key);
+    }
   }
   values_.erase(it);
 }
@@ -468,27 +529,33 @@ void PreferenceStore::DeleteKey(std::string_view key) {
 void PreferenceStore::DeleteAll() {
   if (values_.empty()) return;
   if (db_) {
-    if (sqlite3_step(deleteAll_) != SQLITE_DONE) FailWrite("delete all keys");
-    sqlite3_reset(deleteAll_);
+    if (sqlite3_step(deleteAll_) == SQLITE_DONE) {
+      sqlite3_reset(deleteAll_);
+      unsaved_.clear();
+    } else {
+      Refused("delete", {}, true);
+    }
   }
   values_.clear();
 }
 
-// Called with the failed statement still holding its error; leaves every statement reset so
-// the store goes on working once the cause (a full disk, say) is gone.
-void PreferenceStore::FailWrite(const std::string& what) const {
-  std::string line = "prefs: cannot ";
-  line += what;
-  line += " in ";
-  line += file_.string();
-  line += " (";
-  line += sqlite3_errmsg(db_);
-  line += ")";
+void PreferenceStore::Saved(std::string_view key) {
+  if (auto it = unsaved_.find(key); it != unsaved_.end()) unsaved_.erase(it);
+}
+
+// Called with the failed statement still holding its error. The game plays on: the change
+// is kept in memory, the file keeps what it had, and every statement is reset so the store
+// writes again once the cause (a full disk, say) is gone. One line per key, not per write.
+void PreferenceStore::Refused(std::string_view action, std::string_view key, bool everyKey) {
+  const std::string problem = sqlite3_errmsg(db_);
   for (sqlite3_stmt* statement : {upsert_, delete_, deleteAll_}) {
     sqlite3_reset(statement);
     sqlite3_clear_bindings(statement);
   }
-  throw PrefsError(line);
+  if (!everyKey && !unsaved_.emplace(key).second) return;
+  LogError("prefs: " + OneLine(file_.string()) + ": cannot " + std::string(action) + " " +
+           (everyKey ? std::string("every key") : "key " + Quote(key)) + " (" + problem +
+           "); the change is kept for this run only");
 }
 
 }  // namespace rt

@@ -8,13 +8,18 @@
 //
 // Every write is durable when the call returns: it is committed to the file with a full
 // fsync before Set*/Delete* return, so a crash or a kill loses nothing already written. The
-// game never flushes. Reads are served from an in-memory copy loaded at open; the store holds
+// game never flushes. A write the file refuses (a full disk, a store turned read-only) does
+// not stop the game: it logs one error line naming the file, the key and the problem (once
+// per key), the store keeps the change in memory for the rest of its life, so reads return
+// it, and the file keeps everything it held; a later write of that key tries the file again. Reads are served from an in-memory copy loaded at open; the store holds
 // the file's lock for its whole life, so no other process or connection can change the file
 // under that copy, and the copy is updated only after the file has taken the change.
 //
 // A file at the store's path that is not one of ours (a foreign SQLite database, a damaged
 // file, a store of a newer layout) is never changed: Open refuses it with one PrefsError
-// line naming the file and the problem, and leaves it as it was.
+// line naming the file and the problem, and leaves it as it was. Open removes what an
+// interrupted making of a new store left beside it ("prefs.sqlite.new-XXXXXX" and its
+// journal), and nothing else.
 //
 // Main thread only. The store is neither copied nor moved, so a pointer to it (see
 // PlayerPrefs) stays valid for its whole life.
@@ -27,6 +32,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <variant>
 
 struct sqlite3;
@@ -34,8 +40,8 @@ struct sqlite3_stmt;
 
 namespace rt {
 
-// A store that cannot be opened, or a write the file refused. The message is one line that
-// names the file, the problem and what to do about it.
+// A store that cannot be opened. The message is one line that names the file, the problem
+// and what to do about it.
 class PrefsError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -67,8 +73,7 @@ class PreferenceStore {
   float GetFloat(std::string_view key, float defaultValue) const;
   bool HasKey(std::string_view key) const;
 
-  // Writes, durable on return. Throw PrefsError when the file refuses the change; the store
-  // then still reads as it did before the call.
+  // Writes, durable on return unless the file refuses them (see above): they never throw.
   void SetInt(std::string_view key, int value);
   void SetFloat(std::string_view key, float value);
   void DeleteKey(std::string_view key);
@@ -91,7 +96,8 @@ class PreferenceStore {
   void Write(std::string_view key, Value value);
   void Attach();
   void Load();
-  [[noreturn]] void FailWrite(const std::string& what) const;
+  void Saved(std::string_view key);
+  void Refused(std::string_view action, std::string_view key, bool everyKey = false);
 
   std::filesystem::path file_;
   sqlite3* db_ = nullptr;  // null for a store in memory
@@ -99,6 +105,8 @@ class PreferenceStore {
   sqlite3_stmt* delete_ = nullptr;
   sqlite3_stmt* deleteAll_ = nullptr;
   std::unordered_map<std::string, Value, KeyHash, std::equal_to<>> values_;
+  // Keys whose value in memory the file refused: written again even when unchanged.
+  std::unordered_set<std::string, KeyHash, std::equal_to<>> unsaved_;
 };
 
 }  // namespace rt

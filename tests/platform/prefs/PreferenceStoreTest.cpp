@@ -1,10 +1,13 @@
+#include "platform/core/Log.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "platform/prefs/PreferenceStore.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -269,7 +272,7 @@ const RefusalCase kRefusals[] = {
      [](const fs::path& s) {
        MakeOurStore(s, "INSERT INTO prefs VALUES ('Name', 0, 'text');");
      },
-     "is damaged (key 'Name' holds a value this build cannot read)"},
+     "is damaged (key \"Name\" holds a value this build cannot read)"},
     {"store with a damaged page",
      [](const fs::path& s) {
        MakeOurStore(s, "CREATE TABLE padding (x); INSERT INTO padding VALUES (zeroblob(20000));");
@@ -311,6 +314,162 @@ TEST(PreferenceStore, ALogLeftOverWithoutItsStoreIsNotReplayedIntoANewOne) {
   EXPECT_THROW(PreferenceStore::Open(folder.Path()), PrefsError);
   EXPECT_EQ(ReadFile(wal), "stale log");
   EXPECT_FALSE(fs::exists(folder.Store()));
+}
+
+TEST(PreferenceStore, OpenRemovesWhatAnInterruptedMakingLeftAndNothingElse) {
+  TempFolder folder;
+  PreferenceStore::Open(folder.Path())->SetInt("Coins", 7);
+  const std::string store = ReadFile(folder.Store());
+  // What a kill while a new store was being made leaves, beside files that only look alike.
+  const std::vector<std::string> leftovers = {"prefs.sqlite.new-Ab3xYz", "prefs.sqlite.new-Ab3xYz-journal",
+                                              "prefs.sqlite.new-Q1w2E3", "prefs.sqlite.new-Q1w2E3-wal",
+                                              "prefs.sqlite.new-ZZZZZZ-journal"};
+  const std::vector<std::string> kept = {"prefs.sqlite.new-short", "prefs.sqlite.new-toolong1", "prefs.sqlite.bak",
+                                         "prefs.sqlite.new-Ab3xYz.txt", "notes.txt"};
+  for (const std::string& name : leftovers) WriteFile(folder.Path() / name, "half-made");
+  for (const std::string& name : kept) WriteFile(folder.Path() / name, "mine");
+  // A store still being made by another process holds a lock on its file.
+  WriteFile(folder.Path() / "prefs.sqlite.new-Busy01", "in the making");
+  WriteFile(folder.Path() / "prefs.sqlite.new-Busy01-journal", "in the making");
+  int busy = ::open((folder.Path() / "prefs.sqlite.new-Busy01").c_str(), O_RDONLY);
+  ASSERT_GE(busy, 0);
+  ASSERT_EQ(::flock(busy, LOCK_EX), 0);
+
+  EXPECT_EQ(PreferenceStore::Open(folder.Path())->GetInt("Coins"), 7);
+  std::set<std::string> expected(kept.begin(), kept.end());
+  expected.insert({"prefs.sqlite", "prefs.sqlite.new-Busy01", "prefs.sqlite.new-Busy01-journal"});
+  EXPECT_EQ(Listing(folder.Path()), expected) << "only unheld leftovers of a making should go";
+  EXPECT_TRUE(ReadFile(folder.Store()) == store) << "the store itself was changed";
+  ::close(busy);
+
+  // Beside a store that is not there yet, the leftovers go before the new store is made.
+  TempFolder fresh;
+  WriteFile(fresh.Path() / "prefs.sqlite.new-Ab3xYz", "half-made");
+  WriteFile(fresh.Path() / "prefs.sqlite.new-Ab3xYz-journal", "half-made");
+  PreferenceStore::Open(fresh.Path())->SetInt("Coins", 1);
+  EXPECT_EQ(Listing(fresh.Path()), std::set<std::string>{"prefs.sqlite"});
+}
+
+// ---------------------------------------------------------------------------------------
+// Writes the file refuses. SQLite reaches its files through a file system of its own choosing;
+// this one passes everything to the real one, but while `refusal` is set it refuses every
+// write as a read-only or full file system would, under a store that is already open.
+
+class RefusingFileSystem {
+ public:
+  static inline int refusal = SQLITE_OK;  // SQLITE_READONLY or SQLITE_FULL while refusing
+
+  RefusingFileSystem() : real_(sqlite3_vfs_find(nullptr)) {
+    vfs_ = *real_;
+    vfs_.zName = "wr-refusing";
+    vfs_.szOsFile = static_cast<int>(sizeof(File)) + real_->szOsFile;
+    vfs_.pAppData = real_;
+    vfs_.xOpen = &Open;
+    sqlite3_vfs_register(&vfs_, 1);
+  }
+  ~RefusingFileSystem() {
+    refusal = SQLITE_OK;
+    sqlite3_vfs_unregister(&vfs_);
+  }
+  RefusingFileSystem(const RefusingFileSystem&) = delete;
+  RefusingFileSystem& operator=(const RefusingFileSystem&) = delete;
+
+ private:
+  // Our file, with the real one's storage right behind it.
+  struct File {
+    sqlite3_file base;
+    sqlite3_file* real;
+  };
+  static sqlite3_file* Real(sqlite3_file* f) { return reinterpret_cast<File*>(f)->real; }
+
+  static int Open(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int flags, int* outFlags) {
+    auto* real = static_cast<sqlite3_vfs*>(vfs->pAppData);
+    File* ours = reinterpret_cast<File*>(file);
+    ours->real = reinterpret_cast<sqlite3_file*>(ours + 1);
+    int rc = real->xOpen(real, name, ours->real, flags, outFlags);
+    ours->base.pMethods = ours->real->pMethods ? &kMethods : nullptr;
+    return rc;
+  }
+  static int Close(sqlite3_file* f) { return Real(f)->pMethods->xClose(Real(f)); }
+  static int Read(sqlite3_file* f, void* p, int n, sqlite3_int64 at) { return Real(f)->pMethods->xRead(Real(f), p, n, at); }
+  static int Write(sqlite3_file* f, const void* p, int n, sqlite3_int64 at) {
+    return refusal != SQLITE_OK ? refusal : Real(f)->pMethods->xWrite(Real(f), p, n, at);
+  }
+  static int Truncate(sqlite3_file* f, sqlite3_int64 size) {
+    return refusal != SQLITE_OK ? refusal : Real(f)->pMethods->xTruncate(Real(f), size);
+  }
+  static int Sync(sqlite3_file* f, int flags) { return Real(f)->pMethods->xSync(Real(f), flags); }
+  static int FileSize(sqlite3_file* f, sqlite3_int64* size) { return Real(f)->pMethods->xFileSize(Real(f), size); }
+  static int Lock(sqlite3_file* f, int level) { return Real(f)->pMethods->xLock(Real(f), level); }
+  static int Unlock(sqlite3_file* f, int level) { return Real(f)->pMethods->xUnlock(Real(f), level); }
+  static int CheckReservedLock(sqlite3_file* f, int* out) { return Real(f)->pMethods->xCheckReservedLock(Real(f), out); }
+  static int FileControl(sqlite3_file* f, int op, void* arg) { return Real(f)->pMethods->xFileControl(Real(f), op, arg); }
+  static int SectorSize(sqlite3_file* f) { return Real(f)->pMethods->xSectorSize(Real(f)); }
+  static int DeviceCharacteristics(sqlite3_file* f) { return Real(f)->pMethods->xDeviceCharacteristics(Real(f)); }
+  static int ShmMap(sqlite3_file* f, int region, int size, int extend, void volatile** out) {
+    return Real(f)->pMethods->xShmMap(Real(f), region, size, extend, out);
+  }
+  static int ShmLock(sqlite3_file* f, int offset, int n, int flags) { return Real(f)->pMethods->xShmLock(Real(f), offset, n, flags); }
+  static void ShmBarrier(sqlite3_file* f) { Real(f)->pMethods->xShmBarrier(Real(f)); }
+  static int ShmUnmap(sqlite3_file* f, int remove) { return Real(f)->pMethods->xShmUnmap(Real(f), remove); }
+  // No memory-mapped reads: every page goes through Read.
+  static int Fetch(sqlite3_file*, sqlite3_int64, int, void** out) {
+    *out = nullptr;
+    return SQLITE_OK;
+  }
+  static int Unfetch(sqlite3_file*, sqlite3_int64, void*) { return SQLITE_OK; }
+
+  static constexpr sqlite3_io_methods kMethods = {
+      3,        &Close,        &Read,     &Write,    &Truncate,   &Sync,       &FileSize,   &Lock,  &Unlock,
+      &CheckReservedLock,      &FileControl, &SectorSize, &DeviceCharacteristics, &ShmMap, &ShmLock,
+      &ShmBarrier, &ShmUnmap,  &Fetch,    &Unfetch};
+
+  sqlite3_vfs* real_;
+  sqlite3_vfs vfs_{};
+};
+
+TEST(PreferenceStore, ARefusedWriteIsLoggedAndKeptForTheRunAndLosesNothingStored) {
+  struct Case {
+    const char* name;
+    int refusal;
+    const char* problem;  // SQLite's words for it
+  };
+  for (const Case& c : {Case{"read-only store", SQLITE_READONLY, "attempt to write a readonly database"},
+                        Case{"full disk", SQLITE_FULL, "database or disk is full"}}) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    RefusingFileSystem files;
+    {
+      auto store = PreferenceStore::Open(folder.Path());
+      store->SetInt("LevelsUnlocked", 3);
+      store->SetFloat("Volume", 0.5f);
+      rt::ScopedPlayerPrefs use(*store);
+
+      RefusingFileSystem::refusal = c.refusal;
+      rt::LogCapture log;
+      PlayerPrefs::SetInt("LevelsUnlocked", 4);
+      PlayerPrefs::SetInt("LevelsUnlocked", 5);
+      PlayerPrefs::SetInt("Coins\n", 10);
+      PlayerPrefs::DeleteKey("Volume");
+      const std::string file = folder.Store().string();
+      EXPECT_EQ(log.Lines("error"),
+                (std::vector<std::string>{
+                    "prefs: " + file + ": cannot write key \"LevelsUnlocked\" (" + c.problem + "); the change is kept for this run only",
+                    "prefs: " + file + ": cannot write key \"Coins\\n\" (" + c.problem + "); the change is kept for this run only",
+                    "prefs: " + file + ": cannot delete key \"Volume\" (" + c.problem + "); the change is kept for this run only"}))
+          << "one line per key, naming the file, the key and the problem";
+      EXPECT_EQ(PlayerPrefs::GetInt("LevelsUnlocked"), 5) << "the game reads what it wrote for the rest of the run";
+      EXPECT_EQ(PlayerPrefs::GetInt("Coins\n"), 10);
+      EXPECT_FALSE(PlayerPrefs::HasKey("Volume"));
+
+      RefusingFileSystem::refusal = SQLITE_OK;
+      PlayerPrefs::SetInt("Coins\n", 10);  // the same value again: once the file takes it, it is stored
+    }
+    auto reopened = PreferenceStore::Open(folder.Path());
+    EXPECT_EQ(reopened->GetInt("LevelsUnlocked"), 3) << "what was stored before the refusals is all there";
+    EXPECT_EQ(reopened->GetFloat("Volume"), 0.5f);
+    EXPECT_EQ(reopened->GetInt("Coins\n"), 10) << "a key written again after the refusals was stored";
+  }
 }
 
 // ---------------------------------------------------------------------------------------
