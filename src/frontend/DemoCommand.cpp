@@ -3,10 +3,12 @@
 // destruction.
 
 #include "frontend/Commands.h"
+#include "frontend/Flags.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 
 #include <cstdio>
+#include <limits>
 #include <string>
 
 namespace frontend {
@@ -86,8 +88,9 @@ void AddDemoCommand(CLI::App& app, std::function<int()>& run) {
   auto* cmd = app.add_subcommand("demo", "Run a small scene built in code and print its log");
   auto frames = std::make_shared<int>(300);
   auto dt = std::make_shared<float>(1.0f / 60.0f);
-  cmd->add_option("--frames", *frames, "Frames to run")->check(CLI::PositiveNumber);
-  cmd->add_option("--dt", *dt, "Frame time in seconds")->check(CLI::PositiveNumber);
+  cmd->add_option("--frames", *frames, "Frames to run")
+      ->check(WholeNumber("a number of frames", 1, std::numeric_limits<int>::max()));
+  cmd->add_option("--dt", *dt, "Frame time in seconds")->check(PositiveSeconds("a frame time in seconds"));
   cmd->callback([&run, frames, dt] { run = [frames, dt] { return RunDemo(*frames, *dt); }; });
 }
 

@@ -2,14 +2,19 @@
 // number of frames with a fixed frame time and prints its log; `--log FILE` also writes the
 // run's events as JSON lines, one per log entry:
 //   {"frame": 12, "time": 0.2, "kind": "scene", "text": "loaded MainMenu"}
+// The run fails (exit status 1) when its input is refused before it starts, or when anything
+// during it logged an entry of kind "error" (a scene that refused its configuration, say); a
+// closing line on standard error then says why.
 
 #include "frontend/Commands.h"
+#include "frontend/Flags.h"
+#include "frontend/LevelOption.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "platform/prefs/PreferenceStore.h"
-#include "session/Session.h"
 #include "platform/app/Application.h"
+#include "platform/datafile/Quote.h"
 #include "platform/input/InputScript.h"
 #include "platform/input/InputSystem.h"
 #include "platform/scene/SceneManager.h"
@@ -18,7 +23,9 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,9 +40,9 @@ struct RunOptions {
   int frames = 600;
   float dt = 1.0f / 60.0f;  // frame time (s)
   std::string logFile;
-  std::string prefsFolder;  // empty: the user's data folder
+  std::string prefsFolder;  // not given: the user's data folder
   uint64_t seed = rt::EngineSettings{}.seed;
-  std::string assets;  // assets folder; empty: the default
+  std::string assets;  // assets folder; not given: the default
   std::string inputScript;          // scripted input for the run
   std::vector<std::string> settings;  // key=value application settings
   int level = 0;                    // selected level number; 0 keeps the default
@@ -51,14 +58,14 @@ int Run(const RunOptions& options) {
       script = rt::InputScript::Load(options.inputScript);
     } catch (const rt::InputScriptError& e) {
       std::fprintf(stderr, "%s\n", e.what());
-      return 1;
+      return kExitFailed;
     }
   }
   rt::Settings settings;
   for (const std::string& assignment : options.settings) {
     if (auto problem = settings.Assign(assignment)) {
-      std::fprintf(stderr, "--set %s: %s\n", assignment.c_str(), problem->c_str());
-      return 1;
+      std::fprintf(stderr, "--set: %s\n", problem->c_str());
+      return kExitFailed;
     }
   }
 
@@ -68,7 +75,7 @@ int Run(const RunOptions& options) {
                                                                   : std::filesystem::path(options.prefsFolder));
   } catch (const rt::PrefsError& e) {
     std::fprintf(stderr, "%s\n", e.what());
-    return 1;
+    return kExitFailed;
   }
   rt::ScopedPlayerPrefs usePrefs(*prefs);
 
@@ -76,13 +83,18 @@ int Run(const RunOptions& options) {
   if (!options.logFile.empty()) {
     eventLog.open(options.logFile, std::ios::trunc);
     if (!eventLog) {
-      std::fprintf(stderr, "%s: cannot be written\n", options.logFile.c_str());
-      return 1;
+      std::fprintf(stderr, "%s: expected a log file that can be written, found one that cannot (%s)\n",
+                   rt::OneLine(options.logFile).c_str(), std::strerror(errno));
+      return kExitFailed;
     }
   }
 
   rt::SetLogEcho(rt::LogEcho::None);
-  int sink = rt::AddLogSink([&eventLog](const rt::LogEntry& e) {
+  // Errors are counted as they come, so the run's outcome can say what went wrong.
+  size_t errors = 0;
+  std::string firstError;
+  int sink = rt::AddLogSink([&eventLog, &errors, &firstError](const rt::LogEntry& e) {
+    if (e.kind == "error" && errors++ == 0) firstError = e.text;
     std::printf("frame %4lld  t=%6.2fs  [%s] %s\n", static_cast<long long>(e.frame), e.time, e.kind.c_str(), e.text.c_str());
     if (eventLog.is_open()) {
       nlohmann::ordered_json line = {{"frame", e.frame}, {"time", e.time}, {"kind", e.kind}, {"text", e.text}};
@@ -90,7 +102,7 @@ int Run(const RunOptions& options) {
     }
   });
 
-  int status = 0;
+  int status = kExitOk;
   {
     rt::EngineSettings engineSettings;
     engineSettings.seed = options.seed;
@@ -98,8 +110,7 @@ int Run(const RunOptions& options) {
     rt::InstallStandardSystems(engine);
     for (const auto& [key, value] : settings.All()) rt::Application::CurrentSettings().Set(key, value);
     rt::SceneManager& scenes = engine.Get<rt::SceneManager>();
-    // The level is the run's selection, as if the menu had chosen it.
-    if (options.level > 0) game::Session::Of(engine).LevelNumber = options.level;
+    SelectLevel(engine, options.level);
 
     // A path loads that file, and later loads by name look beside it; a bare name is looked
     // up in the scenes folder.
@@ -112,9 +123,7 @@ int Run(const RunOptions& options) {
     if (script) engine.Get<rt::InputSystem>().Play(*script);
 
     // A refused scene has already logged its line.
-    if (!scenes.LoadSceneFile(file)) {
-      status = 1;
-    } else {
+    if (scenes.LoadSceneFile(file)) {
       engine.RunFrames(options.frames, options.dt);
       rt::LogEvent("run", "ran " + std::to_string(engine.FrameCount()) + " frames of " + engine.ActiveScene().name + ", " +
                               std::to_string(engine.ObjectCount()) + " objects");
@@ -122,6 +131,12 @@ int Run(const RunOptions& options) {
   }
   rt::RemoveLogSink(sink);
   rt::SetLogEcho(rt::LogEcho::Problems);
+  if (errors > 0) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "wildrun run: failed: the run logged %zu error%s, the first: %s\n", errors, errors == 1 ? "" : "s",
+                 rt::OneLine(firstError).c_str());
+    status = kExitFailed;
+  }
   return status;
 }
 
@@ -131,18 +146,20 @@ void AddRunCommand(CLI::App& app, std::function<int()>& run) {
   auto* cmd = app.add_subcommand("run", "Load a scene, run it for a number of frames and print its log");
   auto options = std::make_shared<RunOptions>();
   cmd->add_option("scene", options->scene, "Scene file (or the name of a scene in the scenes folder)")->required();
-  cmd->add_option("--frames", options->frames, "Frames to run")->check(CLI::NonNegativeNumber);
-  cmd->add_option("--dt", options->dt, "Frame time in seconds")->check(CLI::PositiveNumber);
-  cmd->add_option("--log", options->logFile, "Write the run's events to FILE as JSON lines");
-  cmd->add_option("--prefs", options->prefsFolder, "Folder of the preference store (default: the user's data folder)");
+  cmd->add_option("--frames", options->frames, "Frames to run")
+      ->check(WholeNumber("a number of frames", 0, std::numeric_limits<int>::max()));
+  cmd->add_option("--dt", options->dt, "Frame time in seconds")->check(PositiveSeconds("a frame time in seconds"));
+  cmd->add_option("--log", options->logFile, "Write the run's events to FILE as JSON lines")->check(NonEmpty("a file name"));
+  cmd->add_option("--prefs", options->prefsFolder, "Folder of the preference store (default: the user's data folder)")
+      ->check(NonEmpty("a folder name"));
   cmd->add_option("--seed", options->seed, "Seed of the run's random numbers");
-  cmd->add_option("--assets", options->assets, "Assets folder (scenes/, templates/)");
-  cmd->add_option("--input", options->inputScript, "Scripted input file (JSON) to play during the run");
+  cmd->add_option("--assets", options->assets, "Assets folder (scenes/, templates/)")->check(NonEmpty("a folder name"));
+  cmd->add_option("--input", options->inputScript, "Scripted input file (JSON) to play during the run")
+      ->check(NonEmpty("a file name"));
   cmd->add_option("--set", options->settings, "Application setting KEY=VALUE (repeatable)")
       ->allow_extra_args(false)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-  cmd->add_option("--level", options->level, "Selected level number of the gameplay scene (1-based)")
-      ->check(CLI::PositiveNumber);
+  AddLevelOption(*cmd, options->level);
   cmd->callback([&run, options] { run = [options] { return Run(*options); }; });
 }
 

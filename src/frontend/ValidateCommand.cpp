@@ -3,6 +3,7 @@
 // file has an error. Files below a folder named "templates" are read as templates.
 
 #include "frontend/Commands.h"
+#include "frontend/Flags.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/scene/SceneFile.h"
@@ -57,7 +58,7 @@ int Validate(const ValidateOptions& options) {
   }
   std::printf("%zu file%s checked, %zu with errors, %zu error%s\n", files.size(), files.size() == 1 ? "" : "s", bad,
               errors, errors == 1 ? "" : "s");
-  return errors == 0 ? 0 : 1;
+  return errors == 0 ? kExitOk : kExitFailed;
 }
 
 }  // namespace
@@ -66,8 +67,9 @@ void AddValidateCommand(CLI::App& app, std::function<int()>& run) {
   auto* cmd = app.add_subcommand("validate", "Check scene and template files and print every error");
   auto options = std::make_shared<ValidateOptions>();
   cmd->add_option("paths", options->paths, "Scene or template files, or folders of them")->required();
-  cmd->add_option("--assets", options->assets, "Assets folder whose templates/ scenes place");
-  cmd->add_option("--templates", options->templates, "Folder of the templates scenes place");
+  cmd->add_option("--assets", options->assets, "Assets folder whose templates/ scenes place")->check(NonEmpty("a folder name"));
+  cmd->add_option("--templates", options->templates, "Folder of the templates scenes place")
+      ->check(NonEmpty("a folder name"));
   cmd->callback([&run, options] { run = [options] { return Validate(*options); }; });
 }
 

@@ -1,0 +1,107 @@
+// `wildrun` run as a program: a bad flag, setting or file is refused with one line on standard
+// error and a failing exit status, and a run that logged an error fails with a closing line.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int status = -1;
+  std::string errors;  // what it wrote to standard error
+};
+
+// Runs wildrun with `args`; its standard output (the run's log) is dropped.
+Outcome Wildrun(const std::vector<std::string>& args) {
+  int pipeFds[2];
+  if (::pipe(pipeFds) != 0) return {};
+  pid_t child = ::fork();
+  if (child == 0) {
+    ::dup2(pipeFds[1], STDERR_FILENO);
+    ::close(pipeFds[0]);
+    ::close(pipeFds[1]);
+    if (std::FILE* null = std::freopen("/dev/null", "w", stdout); !null) ::_exit(126);
+    std::vector<char*> argv{const_cast<char*>(WR_WILDRUN)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(WR_WILDRUN, argv.data());
+    ::_exit(127);
+  }
+  ::close(pipeFds[1]);
+  Outcome out;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) out.errors.append(buffer, static_cast<size_t>(n));
+  ::close(pipeFds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  out.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return out;
+}
+
+class CommandLine : public testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() / ("wr_cli_" + std::to_string(::getpid()));
+    fs::create_directories(folder_ / "script.json");  // a folder where a file belongs
+    std::ofstream(folder_ / "huge.json") << R"([{"frame": 2e299999999999, "key": "W", "down": true}])";
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+  std::string Prefs() const { return (folder_ / "prefs").string(); }
+  fs::path folder_;
+};
+
+TEST_F(CommandLine, BadInputIsRefusedWithOneLineAndAFailingStatus) {
+  const std::string huge = (folder_ / "huge.json").string();
+  const std::string script = (folder_ / "script.json").string();
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string line;
+  };
+  const std::string kRange = "(a whole number from 0 to 2147483647)";
+  const Case cases[] = {
+      {{"--frames", "-1"}, 2, "wildrun: --frames: expected a number of frames " + kRange + ", found \"-1\" (see --help)"},
+      {{"--frames", "1e9"}, 2, "wildrun: --frames: expected a number of frames " + kRange + ", found \"1e9\" (see --help)"},
+      {{"--dt", "nan"}, 2, "wildrun: --dt: expected a frame time in seconds (a finite number above 0), found \"nan\" (see --help)"},
+      {{"--dt", "inf"}, 2, "wildrun: --dt: expected a frame time in seconds (a finite number above 0), found \"inf\" (see --help)"},
+      {{"--dt", "1e39"}, 2, "wildrun: --dt: expected a frame time in seconds (a finite number above 0), found \"1e39\" (see --help)"},
+      {{"--dt", "0"}, 2, "wildrun: --dt: expected a frame time in seconds (a finite number above 0), found \"0\" (see --help)"},
+      {{"--level", "0"}, 2,
+       "wildrun: --level: expected a level number (a whole number from 1 to 2147483647), found \"0\" (see --help)"},
+      {{"--prefs", ""}, 2, "wildrun: --prefs: expected a folder name, found an empty name (see --help)"},
+      {{"--input", ""}, 2, "wildrun: --input: expected a file name, found an empty name (see --help)"},
+      {{"--set", "two\nlines"}, 1, "--set: setting \"two\\nlines\": expected key=value"},
+      {{"--input", huge}, 1, huge + ": /0/frame: expected a number, found a number too large (2e299999999999)"},
+      {{"--input", script}, 1, script + ": expected an input script file, found a folder"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"run", "Demo", "--frames", "1", "--prefs", Prefs()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    Outcome out = Wildrun(args);
+    EXPECT_EQ(out.status, c.status) << c.args[0] << " " << c.args[1];
+    EXPECT_EQ(out.errors, c.line + "\n") << c.args[0] << " " << c.args[1];
+  }
+}
+
+TEST_F(CommandLine, ARunThatLoggedAnErrorFailsWithAClosingLine) {
+  Outcome pastLastLevel = Wildrun({"run", "GamePlay", "--level", "6", "--frames", "2", "--prefs", Prefs()});
+  EXPECT_EQ(pastLastLevel.status, 1) << "the scene refused its level";
+  EXPECT_EQ(pastLastLevel.errors,
+            "wildrun run: failed: the run logged 1 error, the first: GameManager: level 6 does not exist (the scene "
+            "has 5 level records); the controller is disabled\n");
+
+  Outcome lastLevel = Wildrun({"run", "GamePlay", "--level", "5", "--frames", "2", "--prefs", Prefs()});
+  EXPECT_EQ(lastLevel.status, 0) << lastLevel.errors;
+  EXPECT_EQ(lastLevel.errors, "");
+}
+
+}  // namespace
