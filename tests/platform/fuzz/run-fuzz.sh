@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Fuzzes the file readers with libFuzzer for a while (default 60 s each), in a clang build
+# tree of its own (build/fuzz). Not run by ./dev or CI: start it by hand.
+#   tests/platform/fuzz/run-fuzz.sh [SECONDS] [READER...]     (readers: scene template input animator settings)
+# Each reader starts from its seeds/ and the bundled assets of its kind; what the fuzzer finds
+# (crash-*, timeout-*, leak-*, oom-*) lands in build/fuzz/findings/READER. Once the fault is
+# mended, copy the input into regressions/READER/: the replay test reads it on every run.
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+root="$(cd "$here/../../.." && pwd)"
+build="$root/build/fuzz"
+seconds="${1:-60}"
+[ $# -gt 0 ] && shift
+readers=("$@")
+[ ${#readers[@]} -gt 0 ] || readers=(scene template input animator settings)
+
+# clang and its libFuzzer are needed here only, never by the build or the tests.
+if ! command -v clang++ >/dev/null || ! ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1; then
+  sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  "${sudo[@]}" apt-get update
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends clang libclang-rt-14-dev
+fi
+if [ ! -f "$build/build.ninja" ]; then
+  CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -Wno-dev \
+    -DCMAKE_BUILD_TYPE=Debug -DWR_SANITIZE=ON -DWR_BENCH=OFF -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+    -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" >/dev/null  # coverage in the libraries too
+fi
+cmake --build "$build" --target "${readers[@]/#/fuzz_}"
+
+# Where each reader's seeds come from besides its own seeds/ folder.
+declare -A extra=(
+  [scene]="$root/assets/scenes $root/tests/platform/scene/data $root/tests/platform/scene/malformed"
+  [template]="$root/assets/templates $here/templates"
+  [input]="$root/assets/playtests"
+  [animator]="$root/assets/animators"
+  [settings]=""
+)
+for reader in "${readers[@]}"; do
+  corpus="$build/corpus/$reader"
+  findings="$build/findings/$reader"
+  mkdir -p "$corpus" "$findings"
+  for folder in "$here/seeds/$reader" "$here/regressions/$reader" ${extra[$reader]}; do
+    find "$folder" -maxdepth 1 -type f -exec cp {} "$corpus"/ \;
+  done
+  echo "run-fuzz: $reader for ${seconds} s" >&2
+  ASAN_OPTIONS=detect_leaks=1 "$build/bin/fuzz_$reader" "$corpus" -max_total_time="$seconds" -max_len=140000 \
+    -timeout=10 -rss_limit_mb=4096 -artifact_prefix="$findings/" -print_final_stats=1 || true
+done
+ls -l "$build"/findings/*/ 2>/dev/null || true
