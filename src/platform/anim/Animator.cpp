@@ -2,6 +2,7 @@
 
 #include "platform/anim/AnimationSystem.h"
 #include "platform/core/Log.h"
+#include "platform/datafile/Quote.h"
 
 #include <algorithm>
 #include <cmath>
@@ -83,7 +84,8 @@ void Animator::Rebind() {
 }
 
 void Animator::Warn(std::string_view name, const std::string& text) const {
-  if (warned_.emplace(name).second) LogWarning("Animator " + gameObject().Path() + ": " + text);
+  // Names come from files and scenes; the warning stays one line whatever they hold.
+  if (warned_.emplace(name).second) LogWarning(OneLine("Animator " + gameObject().Path() + ": " + text));
 }
 
 int Animator::Parameter(std::string_view name, AnimatorParameterType wanted, const char* what) const {

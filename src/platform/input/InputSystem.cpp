@@ -1,6 +1,7 @@
 #include "platform/input/InputSystem.h"
 
 #include "platform/core/Log.h"
+#include "platform/datafile/Quote.h"
 
 #include <algorithm>
 #include <cmath>
@@ -201,8 +202,8 @@ std::optional<Axis> InputSystem::AxisNamed(std::string_view name) {
   if (auto axis = FindAxis(name)) return axis;
   if (std::find(warnedAxisNames_.begin(), warnedAxisNames_.end(), name) == warnedAxisNames_.end()) {
     warnedAxisNames_.emplace_back(name);
-    LogWarning("input: there is no axis named \"" + std::string(name) +
-               "\"; the axes are Horizontal, Vertical, Mouse ScrollWheel, Mouse X, Mouse Y");
+    LogWarning("input: there is no axis named " + Quote(name) +
+               "; the axes are Horizontal, Vertical, Mouse ScrollWheel, Mouse X, Mouse Y");
   }
   return std::nullopt;
 }

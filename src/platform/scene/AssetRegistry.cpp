@@ -1,5 +1,7 @@
 #include "platform/scene/AssetRegistry.h"
 
+#include "platform/datafile/Quote.h"
+
 namespace rt {
 
 namespace {
@@ -31,7 +33,7 @@ std::shared_ptr<const void> AssetCache::Load(std::string_view kind, std::string_
   std::shared_ptr<const void> data;
   if (const AssetLoader* loader = AssetRegistry::Find(kind)) {
     data = (*loader)(name, why);
-    if (!data && why.empty()) why = "no " + std::string(kind) + " named \"" + std::string(name) + "\"";
+    if (!data && why.empty()) why = "no " + std::string(kind) + " named " + Quote(name);
   } else {
     why = "no loader for assets of kind " + std::string(kind) + " is registered";
   }

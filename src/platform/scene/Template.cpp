@@ -1,6 +1,7 @@
 #include "platform/scene/Template.h"
 
 #include "platform/core/Log.h"
+#include "platform/datafile/Quote.h"
 #include "platform/scene/AssetRegistry.h"
 #include "platform/scene/internal/ScenePlan.h"
 
@@ -20,7 +21,7 @@ std::shared_ptr<const void> LoadTemplateAsset(std::string_view name, std::string
   ctx.engine = engine;
   std::shared_ptr<scene::TemplateEntry> entry = scene::UseTemplate(ctx, std::string(name));
   if (!entry) {
-    whyNot = "\"" + std::string(name) + "\" is not a template name";
+    whyNot = Quote(name) + " is not a template name";
     return nullptr;
   }
   if (!entry->ok) {
@@ -43,7 +44,7 @@ std::shared_ptr<const void> LoadTemplateAsset(std::string_view name, std::string
 GameObject* Instantiate(const Asset<Template>& source, Vec3 position, Quat rotation, Transform* parent) {
   GameObject* prototype = source ? source->Root() : nullptr;
   if (!prototype) {
-    LogError("Instantiate: the template " + (source.name.empty() ? std::string("asset is empty") : "\"" + source.name + "\" is gone"));
+    LogError("Instantiate: the template " + (source.name.empty() ? std::string("asset is empty") : Quote(source.name) + " is gone"));
     return nullptr;
   }
   return Engine::Current().Instantiate(*prototype, position, rotation, parent);
