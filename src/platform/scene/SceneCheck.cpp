@@ -393,12 +393,17 @@ std::shared_ptr<TemplateEntry> UseTemplate(LoadContext& ctx, const std::string& 
   }
   std::string text, why;
   if (!ReadFileText(entry->file, text, why)) {
+    if (why != "no file") {
+      entry->whyNot = entry->file + " is " + why;
+      return entry;
+    }
+    // A name with no file may be a slip of the pen for one that has.
     std::vector<std::string> known;
     std::error_code ec;
     for (std::filesystem::directory_iterator it(ctx.templatesFolder, ec), end; !ec && it != end; it.increment(ec)) {
-      if (it->path().extension() == ".json") known.push_back(it->path().stem().string());
+      if (it->path().extension() == ".json" && it->is_regular_file(ec)) known.push_back(it->path().stem().string());
     }
-    entry->whyNot = (why == "no file" ? why + " " + entry->file : entry->file + " is " + why) + SuggestInline(name, known);
+    entry->whyNot = why + " " + entry->file + SuggestInline(name, known);
     return entry;
   }
   entry->checking = true;

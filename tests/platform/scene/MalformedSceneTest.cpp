@@ -21,6 +21,7 @@ const Case kCases[] = {
     {"syntax_error.json", "@:4:5: syntax error while parsing array - unexpected '{'; expected ']'"},
     {"truncated.json", "@:2:1: syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal"},
     {"empty.json", "@:1:1: syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal"},
+    {"a_folder.json", "@: expected a scene file, found a folder"},
     {"number_overflow.json", "@: /objects/0/position/0: expected a number, found a number too large (1e999)"},
     // The shape of the file.
     {"not_a_scene.json", "@: /: expected a scene (an object with \"objects\"), found an array of 1"},
@@ -77,6 +78,8 @@ const Case kCases[] = {
      "\"../Crate\" (not a template name)"},
     {"unknown_template.json",
      "@: /objects/0/template: expected a template that loads, found \"Crat\" (no file {t}/Crat.json; did you mean \"Crate\"?)"},
+    {"template_is_a_folder.json",
+     "@: /objects/0/template: expected a template that loads, found \"Folder\" ({t}/Folder.json is a folder)"},
     {"template_cycle.json",
      "{t}/LoopB.json: /children/0/template: expected a template that does not contain itself, found \"LoopA\" "
      "(LoopA -> LoopB -> LoopA)"},
