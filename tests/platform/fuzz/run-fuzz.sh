@@ -40,8 +40,11 @@ for reader in "${readers[@]}"; do
   corpus="$build/corpus/$reader"
   findings="$build/findings/$reader"
   mkdir -p "$corpus" "$findings"
+  # Named after their folders too, so that files of the same name all stay.
   for folder in "$here/seeds/$reader" "$here/regressions/$reader" ${extra[$reader]}; do
-    find "$folder" -maxdepth 1 -type f -exec cp {} "$corpus"/ \;
+    for file in "$folder"/*; do
+      [ -f "$file" ] && cp "$file" "$corpus/$(basename "$(dirname "$file")")-$(basename "$file")"
+    done
   done
   echo "run-fuzz: $reader for ${seconds} s" >&2
   ASAN_OPTIONS=detect_leaks=1 "$build/bin/fuzz_$reader" "$corpus" -max_total_time="$seconds" -max_len=140000 \
