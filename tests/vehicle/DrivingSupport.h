@@ -1,8 +1,13 @@
 #pragma once
-// Helpers for the driving-control tests: the process-wide player input put back to rest
-// around each test, a journal of what a controller announces, and readable names for the
-// kinds of input in assertion messages.
+// Helpers for the driving-control tests: a row of on-screen driving buttons that a test
+// presses as a finger would, a journal of what a controller announces, and readable names for
+// the kinds of input in assertion messages. The player's input itself lives in the engine's
+// session, so every test's engine starts with it at rest.
 
+#include "platform/core/Engine.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/RectTransform.h"
 #include "vehicle/CrossPlatformControl.h"
 #include "vehicle/VehicleInput.h"
 #include "vehicle/VehicleUserController.h"
@@ -22,6 +27,43 @@ inline void PrintTo(VehiclesInputType type, std::ostream* os) {
 namespace vehicletest {
 
 using game::VehiclesInputType;
+
+// One on-screen driving button per kind given, in a row along the bottom of the screen of a
+// canvas of their own, pressed and released through the engine's event system.
+class RidingButtons {
+ public:
+  RidingButtons(rt::Engine& engine, const std::vector<VehiclesInputType>& kinds) : engine_(engine) {
+    rt::GameObject* canvas = engine.CreateObject("RidingControls");
+    canvas->AddComponent<rt::Canvas>();
+    for (VehiclesInputType kind : kinds) {
+      rt::GameObject* b = engine.CreateObject("Button" + std::to_string(static_cast<int>(kind)), &canvas->transform());
+      b->AddComponent<rt::RectTransform>()->Place(Centre(kind), {150, 150}, {0, 0});
+      b->AddComponent<game::VehicleInput>()->inputType = kind;
+    }
+  }
+  // Every kind of driving button.
+  static std::vector<VehiclesInputType> All() {
+    return {VehiclesInputType::Gas,
+            VehiclesInputType::BackGas,
+            VehiclesInputType::FrontBrake,
+            VehiclesInputType::BackBrake,
+            VehiclesInputType::LeftSteering,
+            VehiclesInputType::RightSteering,
+            VehiclesInputType::ForceAccelerate};
+  }
+  // Where the button of `kind` sits on the screen (px).
+  static rt::Vec2 Centre(VehiclesInputType kind) { return {200.0f * static_cast<float>(kind), 100}; }
+  // A finger of its own per kind, so that buttons can be held together.
+  void Press(VehiclesInputType kind) {
+    engine_.Get<rt::EventSystem>().PointerDown(Centre(kind), static_cast<int>(kind));
+  }
+  void Release(VehiclesInputType kind) {
+    engine_.Get<rt::EventSystem>().PointerUp(Centre(kind), static_cast<int>(kind));
+  }
+
+ private:
+  rt::Engine& engine_;
+};
 
 // Everything a controller announces on OnInput, in order.
 class InputJournal {

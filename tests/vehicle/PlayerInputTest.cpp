@@ -5,9 +5,6 @@
 #include "DrivingSupport.h"
 #include "VehicleRig.h"
 #include "platform/input/InputSystem.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/EventSystem.h"
-#include "platform/ui/RectTransform.h"
 
 #include <gtest/gtest.h>
 
@@ -26,26 +23,13 @@ using Flags = std::vector<bool>;
 // the bottom of the screen, one per kind given.
 struct ButtonPanel {
   VehicleRig rig{QuadLayout(), {}, Driver::Controller};
-  rt::EventSystem& events = rig.engine.Get<rt::EventSystem>();
   rt::InputSystem& input = rig.engine.Get<rt::InputSystem>();
-  std::vector<VehicleInput*> buttons;
+  RidingButtons buttons;
   InputJournal announced{*rig.controller};
   BrakeJournal starts{VehicleInput::StartBreak()};
   BrakeJournal ends{VehicleInput::EndBreak()};
 
-  explicit ButtonPanel(const std::vector<VehiclesInputType>& kinds) {
-    rt::GameObject* canvas = rig.engine.CreateObject("RidingControls");
-    canvas->AddComponent<rt::Canvas>();
-    for (VehiclesInputType kind : kinds) {
-      rt::GameObject* b =
-          rig.engine.CreateObject("Button" + std::to_string(static_cast<int>(kind)), &canvas->transform());
-      b->AddComponent<rt::RectTransform>()->Place(Centre(kind), {150, 150}, {0, 0});
-      VehicleInput* vi = b->AddComponent<VehicleInput>();
-      vi->inputType = kind;
-      buttons.push_back(vi);
-    }
-  }
-  static rt::Vec2 Centre(VehiclesInputType kind) { return {200.0f * static_cast<float>(kind), 100}; }
+  explicit ButtonPanel(const std::vector<VehiclesInputType>& kinds) : buttons(rig.engine, kinds) {}
   void Frame() { rig.engine.Frame(kStep); }
 };
 
@@ -88,13 +72,11 @@ TEST(PlayerInputTest, EachOnScreenButtonGivesItsInputAndTheControllerAnnouncesIt
       {VehiclesInputType::ForceAccelerate, {0, 0, 0, 0, 1}, {}, VehiclesInputType::ForceAccelerate, "boost"},
   };
   for (const Case& c : cases) {
-    ButtonPanel panel({VehiclesInputType::Gas, VehiclesInputType::BackGas, VehiclesInputType::FrontBrake,
-                       VehiclesInputType::BackBrake, VehiclesInputType::LeftSteering, VehiclesInputType::RightSteering,
-                       VehiclesInputType::ForceAccelerate});
+    ButtonPanel panel(RidingButtons::All());
     game::CrossPlatformControl::isMobile() = true;  // the buttons are the only input
     RigWheel& front = panel.rig.Named("FrontLeftWheel");
 
-    panel.events.PointerDown(ButtonPanel::Centre(c.button));
+    panel.buttons.Press(c.button);
     EXPECT_EQ(Now(), c.held) << c.why << ": pressed";
     EXPECT_EQ(panel.starts.Take(), c.brakeIsFront ? Flags{*c.brakeIsFront} : Flags{}) << c.why;
     EXPECT_EQ(front.joint->useMotor, c.brakeIsFront == true) << c.why << ": the free front wheels brake by motor";
@@ -106,7 +88,7 @@ TEST(PlayerInputTest, EachOnScreenButtonGivesItsInputAndTheControllerAnnouncesIt
     EXPECT_EQ(controller.vertical, c.held.gas) << c.why;
     EXPECT_NEAR(controller.turn(), -0.2f * c.held.steering, 1e-6f) << c.why;
 
-    panel.events.PointerUp(ButtonPanel::Centre(c.button));
+    panel.buttons.Release(c.button);
     EXPECT_EQ(Now(), kAtRest) << c.why << ": released";
     EXPECT_EQ(panel.ends.Take(), c.brakeIsFront ? Flags{*c.brakeIsFront} : Flags{}) << c.why;
     EXPECT_FALSE(front.joint->useMotor) << c.why;
@@ -173,7 +155,7 @@ TEST(PlayerInputTest, EveryButtonReadsTheKeysSoEachAnnouncesAChangeButNotOnPhone
   EXPECT_TRUE(panel.ends.Take().empty()) << "on a phone the keys are not read";
   EXPECT_EQ(VehicleInput::gas(), 0) << "nor the axes";
   EXPECT_EQ(VehicleInput::frontBrake(), 1) << "the last value read stays until a button changes it";
-  panel.events.PointerDown(ButtonPanel::Centre(VehiclesInputType::Gas));
+  panel.buttons.Press(VehiclesInputType::Gas);
   panel.Frame();
   EXPECT_EQ(VehicleInput::gas(), 1) << "the buttons still work";
 }

@@ -1,11 +1,7 @@
 // The bundled quad bike on flat ground, driven through the body's commands once per fixed
 // step: throttle, steering, the front brake and stopping.
 
-#include "platform/physics/BoxCollider.h"
-#include "platform/physics/Rigidbody.h"
-#include "platform/scene/Template.h"
-#include "vehicle/QuadBike.h"
-#include "vehicle/VehicleUserController.h"
+#include "BikeScene.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +13,7 @@ namespace {
 
 using rt::Vec3;
 
-constexpr float kStep = 0.02f;  // s, one fixed step per frame
+constexpr float kStep = vehicletest::BikeScene::kFrame;
 
 // Calls the test's commands on the vehicle in every fixed step, before the wheels run.
 class TestDriver : public rt::Behaviour {
@@ -33,55 +29,24 @@ RT_REGISTER(TestDriver) {
   t.Order(-100);
 }
 
-class QuadBikeScenarioTest : public testing::Test {
+class QuadBikeScenarioTest : public testing::Test, protected vehicletest::BikeScene {
  protected:
-  rt::Engine engine;
-  rt::GameObject* bike = nullptr;
-  game::QuadBike* vehicle = nullptr;
-  rt::Rigidbody* body = nullptr;
   TestDriver* driver = nullptr;
 
   void SetUp() override {
-    // A large flat static ground whose top face is at y = 0.
-    rt::GameObject* ground = engine.CreateObject("Ground");
-    ground->transform().SetPosition({0, -0.5f, 0});
-    auto* box = ground->AddComponent<rt::BoxCollider>();
-    box->size = {400, 1, 400};
-    box->friction = 0.8f;
-
-    std::string why;
-    rt::Asset<rt::Template> quad = rt::LoadTemplate("QuadBike", &why);
-    ASSERT_TRUE(quad) << why;
-    // The template's origin is at axle height: 0.28 m wheels just above the ground.
-    bike = rt::Instantiate(quad, {0, 0.3f, 0}, rt::Identity());
-    ASSERT_NE(bike, nullptr);
-    vehicle = bike->GetComponent<game::QuadBike>();
-    body = bike->GetComponent<rt::Rigidbody>();
-    ASSERT_NE(vehicle, nullptr);
-    ASSERT_NE(body, nullptr);
     // These runs call the body's commands alone: the bike's own driving controller is
     // switched off, which also leaves the body without its stabiliser, as after a crash.
-    bike->GetComponent<game::VehicleUserController>()->SetEnabled(false);
+    controller->SetEnabled(false);
     driver = bike->AddComponent<TestDriver>();
     Run(1.0f, [](game::Vehicle&) {});  // settle on the wheels
   }
 
   void Run(float seconds, std::function<void(game::Vehicle&)> commands, const std::function<void()>& eachFrame = {}) {
     driver->commands = std::move(commands);
-    const int frames = static_cast<int>(std::lround(seconds / kStep));
-    for (int i = 0; i < frames; ++i) {
-      engine.Frame(kStep);
-      if (eachFrame) eachFrame();
-    }
+    RunFor(seconds, eachFrame);
     driver->commands = nullptr;
   }
 
-  float ForwardSpeed() const { return rt::Dot(body->Velocity(), bike->transform().Forward()); }  // m/s
-  // Heading about world up (degrees, + to the right).
-  float Heading() const {
-    const Vec3 f = bike->transform().Forward();
-    return std::atan2(f.x, f.z) * rt::kRad2Deg;
-  }
   // Throttle with the steering returning to straight ahead, as a rider rolling straight.
   static void Throttle(game::Vehicle& v, float unitSpeed) {
     v.NormalizeSteering();
@@ -184,7 +149,7 @@ TEST_F(QuadBikeScenarioTest, StopControlLeavesEveryWheelMotorAtZero) {
     }
   };
   motorsAtZero();
-  EXPECT_FALSE(bike->GetComponent<game::VehicleUserController>()->IsEnabled()) << "the controller is switched off";
+  EXPECT_FALSE(controller->IsEnabled()) << "the controller is switched off";
   Run(3, [](game::Vehicle&) {});
   motorsAtZero();
   Record("speedAfterStopMPS", ForwardSpeed());
