@@ -42,9 +42,6 @@ rt::Vec3 VehiclePosition(int i) {
   return {static_cast<float>(i % 5) * 8 - 16, 0.75f, static_cast<float>(i / 5) * 10 - 15};
 }
 
-// ---------------------------------------------------------------------------------------
-// Through the runtime
-
 struct RuntimeWorld {
   rt::Engine engine;
   std::vector<rt::HingeJoint*> hinges;
@@ -83,9 +80,6 @@ struct RuntimeWorld {
     engine.Frame(kStep);
   }
 };
-
-// ---------------------------------------------------------------------------------------
-// Directly in Bullet
 
 struct BulletWorld {
   btDefaultCollisionConfiguration config;

@@ -69,9 +69,6 @@ void CustomAI::ConfigurationError(const std::string& what) {
   rt::LogError("CustomAI " + gameObject().Path() + ": " + what);
 }
 
-// ---------------------------------------------------------------------------------------
-// Creation and first frame
-
 void CustomAI::Awake() {
   Anim = GetComponent<rt::Animator>();
   Agent = GetComponent<rt::NavMeshAgent>();
@@ -110,9 +107,6 @@ void CustomAI::Start() {
   DeriveState();
   UpdateAnimator();
 }
-
-// ---------------------------------------------------------------------------------------
-// Every frame
 
 void CustomAI::Update() {
   if (isDead) return;
@@ -201,9 +195,6 @@ void CustomAI::AnimationSpeedController() {
   else if (state.IsTag("Flee")) agent->speed = FleeSpeed;
 }
 
-// ---------------------------------------------------------------------------------------
-// Timed sequences
-
 rt::Sequence CustomAI::NewHeading() {
   for (;;) {
     NewHeadingRoutine();
@@ -237,9 +228,6 @@ rt::Sequence CustomAI::ChangeAnimatorStates() {
     co_await rt::WaitSeconds(static_cast<float>(rt::Random::Range(3, 7)));
   }
 }
-
-// ---------------------------------------------------------------------------------------
-// Operations
 
 void CustomAI::ReceiveEvent(rt::GameObject* eventSource) {
   if (!eventSource) return;

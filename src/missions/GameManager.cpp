@@ -291,9 +291,6 @@ rt::Sequence GameManager::PlayTheAudio(std::string txt2Speech) {
   _MainAudioSource->Play();
 }
 
-// ---------------------------------------------------------------------------------------
-// Messages, fades and end screens
-
 void GameManager::DisplayMessage() {
   FadeIn(true);
   Proceed = false;
@@ -396,9 +393,6 @@ rt::Sequence GameManager::LoadYourAsyncScene() {
 void GameManager::ShowLoadingProgress(float p) {
   ShowLoadProgress(p, LoadingText.Get(), loadingBar.Get(), LoadingCicle.Get());
 }
-
-// ---------------------------------------------------------------------------------------
-// Control hand-over
 
 void GameManager::GiveControlToQuadBike(bool GiveControl) {
   SetActiveIfPresent(QuadBikeControlsPanel, GiveControl);

@@ -43,9 +43,6 @@ void Animator::OnDisable() {
   if (auto* system = Engine::Current().Find<AnimationSystem>()) system->Remove(*this);
 }
 
-// ---------------------------------------------------------------------------------------
-// Binding and parameters
-
 const AnimatorController* Animator::Bound() const {
   const AnimatorController* c = controller.get();
   if (c == bound_) return c;
@@ -153,9 +150,6 @@ bool Animator::HasParameter(std::string_view name) const {
   return c && c->FindParameter(name) >= 0;
 }
 
-// ---------------------------------------------------------------------------------------
-// Layers and states
-
 int Animator::LayerCount() const {
   Bound();
   return static_cast<int>(layers_.size());
@@ -249,9 +243,6 @@ void Animator::CrossFade(std::string_view stateName, float durationSeconds, int 
   l.next = -1;
 }
 
-// ---------------------------------------------------------------------------------------
-// Advancing
-
 bool Animator::Holds(const AnimatorCondition& c) const {
   const ParameterValue v = values_[static_cast<size_t>(c.parameter)];
   const bool isInt = bound_->parameters[static_cast<size_t>(c.parameter)].type == AnimatorParameterType::Int;
@@ -342,9 +333,6 @@ void Animator::Advance(float deltaTime) {
   if (!Bound()) return;
   for (int i = 0; i < static_cast<int>(layers_.size()); ++i) AdvanceLayer(i, deltaTime);
 }
-
-// ---------------------------------------------------------------------------------------
-// IK
 
 void Animator::SetIKPosition(AvatarIKGoal goal, Vec3 position) { goals_[Index(goal)].position = position; }
 Vec3 Animator::GetIKPosition(AvatarIKGoal goal) const { return goals_[Index(goal)].position; }

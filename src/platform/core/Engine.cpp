@@ -91,9 +91,6 @@ void Engine::SystemsInHookOrder(std::vector<System*>& out) const {
   std::stable_sort(out.begin(), out.end(), [](System* a, System* b) { return a->Order() < b->Order(); });
 }
 
-// ---------------------------------------------------------------------------------------
-// The frame
-
 void Engine::Frame(float deltaSeconds) {
   MakeCurrent(this);
   if (systemsDirty_) RebuildHooks();
@@ -192,9 +189,6 @@ void Engine::RunStarts() {
   }
 }
 
-// ---------------------------------------------------------------------------------------
-// Delayed calls
-
 void Engine::ScheduleCall(Behaviour& target, const OpInfo& op, double delaySeconds, double repeatSeconds,
                           Value argument) {
   calls_.push_back({time_ + std::max(0.0, delaySeconds), callOrder_++, target.handle(), &op, repeatSeconds,
@@ -241,9 +235,6 @@ void Engine::RunDelayedCalls() {
   }
   dueCalls_.clear();
 }
-
-// ---------------------------------------------------------------------------------------
-// Objects and components
 
 GameObject* Engine::CreateObject(std::string name, Transform* parent) {
   std::unique_ptr<GameObject> object(new GameObject());
@@ -560,9 +551,6 @@ void Engine::ReplaceActiveScene(std::string name, std::string path) {
 
 void Engine::AtEndOfFrame(std::function<void()> task) { endOfFrame_.push_back(std::move(task)); }
 
-// ---------------------------------------------------------------------------------------
-// Copies
-
 namespace {
 using CopyMap = std::unordered_map<const Object*, Object*>;
 
@@ -641,9 +629,6 @@ GameObject* Engine::Instantiate(const GameObject& original, Vec3 position, Quat 
   return root;
 }
 
-// ---------------------------------------------------------------------------------------
-// Searches
-
 void Engine::ForEachObject(const std::function<bool(GameObject&)>& visit, bool includeInactive) const {
   std::function<bool(GameObject&)> walk = [&](GameObject& o) {
     if (!includeInactive && !o.activeInHierarchy_) return true;
@@ -694,9 +679,6 @@ std::vector<GameObject*> Engine::FindGameObjectsWithTag(std::string_view tag) co
   });
   return out;
 }
-
-// ---------------------------------------------------------------------------------------
-// Free functions
 
 GameObject* CreateObject(std::string name, Transform* parent) { return Engine::Current().CreateObject(std::move(name), parent); }
 void Destroy(Object* target, float delaySeconds) { Engine::Current().Destroy(target, delaySeconds); }

@@ -26,9 +26,6 @@ InputSystem::InputSystem(Engine& engine) : engine_(engine) {
   waitingFingers_.reserve(10);
 }
 
-// ---------------------------------------------------------------------------------------
-// The frame
-
 void InputSystem::BeginFrame(float unscaledDeltaTime) {
   // Last frame's edges end; fingers lifted last frame are gone.
   down_.fill(false);
@@ -179,9 +176,6 @@ void InputSystem::UpdateAxes(float dt) {
   }
 }
 
-// ---------------------------------------------------------------------------------------
-// Reading
-
 bool InputSystem::GetKey(Key key) const { return Valid(key) && held_[Index(key)]; }
 bool InputSystem::GetKeyDown(Key key) const { return Valid(key) && down_[Index(key)]; }
 bool InputSystem::GetKeyUp(Key key) const { return Valid(key) && up_[Index(key)]; }
@@ -217,9 +211,6 @@ float InputSystem::GetAxisRaw(std::string_view name) {
   auto axis = AxisNamed(name);
   return axis ? GetAxisRaw(*axis) : 0.0f;
 }
-
-// ---------------------------------------------------------------------------------------
-// Feed and scripts
 
 bool InputSystem::SetAxis(std::string_view name, float value) {
   auto axis = AxisNamed(name);

@@ -74,7 +74,7 @@ class InputSystem : public System {
   int Order() const override { return kOrder; }
   void BeginFrame(float unscaledDeltaTime) override;
 
-  // --- This frame's state -----------------------------------------------------------------
+  // This frame's state.
   bool GetKey(Key key) const;
   bool GetKeyDown(Key key) const;
   bool GetKeyUp(Key key) const;
@@ -103,7 +103,7 @@ class InputSystem : public System {
   bool CursorVisible() const { return cursorVisible_; }
   void SetCursorVisible(bool visible) { cursorVisible_ = visible; }
 
-  // --- Feed: every change queues and takes effect at the next BeginFrame -----------------------
+  // Feed: every change queues and takes effect at the next BeginFrame.
   void Queue(const InputEvent& event) { queue_.push_back(event); }
   void PressKey(Key key) { Queue(InputEvent::KeyChange(key, true)); }
   void ReleaseKey(Key key) { Queue(InputEvent::KeyChange(key, false)); }
@@ -120,7 +120,7 @@ class InputSystem : public System {
   void TouchMove(int finger, Vec2 position) { Queue(InputEvent::Finger(InputEvent::Kind::TouchMove, finger, position)); }
   void TouchUp(int finger) { Queue(InputEvent::Finger(InputEvent::Kind::TouchUp, finger)); }
 
-  // --- Scripts -----------------------------------------------------------------------------
+  // Scripts.
   // Starts `script`, replacing one already playing (whatever it pressed stays pressed).
   // Frame 1 of the script is the next frame to begin.
   void Play(const InputScript& script);

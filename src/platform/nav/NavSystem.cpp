@@ -83,9 +83,6 @@ NavSystem::~NavSystem() {
   for (NavMeshAgent* a : agents_) a->crowdIndex_ = -1;
 }
 
-// ---------------------------------------------------------------------------------------
-// The mesh
-
 bool NavSystem::HasNavMesh() const { return detour_->mesh != nullptr; }
 
 void NavSystem::Clear() {
@@ -245,9 +242,6 @@ void NavSystem::SceneUnloading(Scene&) {
   // The next scene brings its own ground; surviving agents are placed again on its mesh.
   Clear();
 }
-
-// ---------------------------------------------------------------------------------------
-// Agents
 
 void NavSystem::Register(NavMeshAgent& agent) {
   if (std::find(agents_.begin(), agents_.end(), &agent) == agents_.end()) agents_.push_back(&agent);
@@ -410,9 +404,6 @@ Vec3 NavSystem::AgentVelocity(const NavMeshAgent& agent, bool desired) const {
   const dtCrowdAgent* a = detour_->crowd->getAgent(agent.crowdIndex_);
   return V(desired ? a->dvel : a->vel);
 }
-
-// ---------------------------------------------------------------------------------------
-// The frame
 
 void NavSystem::AfterUpdate(float deltaTime) {
   const auto start = Clock::now();

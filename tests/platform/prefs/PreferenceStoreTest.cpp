@@ -79,7 +79,6 @@ bool SameFloat(float a, float b) {
   return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-// ---------------------------------------------------------------------------------------
 // The contract as a table: a few writes, then every read of one key. Each row runs on a store
 // in memory and on a store in a file, and on the file again after it has been reopened.
 
@@ -196,8 +195,6 @@ TEST(PreferenceStore, ContractInFileAndAfterReopen) {
   }
 }
 
-// ---------------------------------------------------------------------------------------
-
 TEST(PreferenceStore, OpenMakesTheFolderAndAnEmptyFileBecomesANewStore) {
   TempFolder folder;
   const fs::path nested = folder.Path() / "a" / "b";
@@ -232,7 +229,6 @@ TEST(PreferenceStore, ASecondStoreOnTheSameFileIsRefusedWhileTheFirstLives) {
   EXPECT_EQ(PreferenceStore::Open(folder.Path())->GetInt("K"), 2);
 }
 
-// ---------------------------------------------------------------------------------------
 // Files that are not healthy stores of ours: refused with one line naming the file, and left
 // exactly as they were, with nothing added beside them.
 
@@ -350,7 +346,6 @@ TEST(PreferenceStore, OpenRemovesWhatAnInterruptedMakingLeftAndNothingElse) {
   EXPECT_EQ(Listing(fresh.Path()), std::set<std::string>{"prefs.sqlite"});
 }
 
-// ---------------------------------------------------------------------------------------
 // Writes the file refuses. SQLite reaches its files through a file system of its own choosing;
 // this one passes everything to the real one, but while `refusal` is set it refuses every
 // write as a read-only or full file system would, under a store that is already open.
@@ -472,8 +467,6 @@ TEST(PreferenceStore, ARefusedWriteIsLoggedAndKeptForTheRunAndLosesNothingStored
   }
 }
 
-// ---------------------------------------------------------------------------------------
-
 TEST(PreferenceStore, AKilledWriterLosesNoWriteThatHadReturned) {
   TempFolder folder;
   int report[2];
@@ -528,8 +521,6 @@ TEST(PreferenceStore, AKilledWriterLosesNoWriteThatHadReturned) {
   EXPECT_GE(store->GetInt("Counter"), returned.back());
   EXPECT_LE(store->KeyCount(), returned.size() + 2) << "at most one unreported write more";
 }
-
-// ---------------------------------------------------------------------------------------
 
 TEST(PreferenceStore, DefaultFolderFollowsXdgDataHomeThenHome) {
   struct Env {
