@@ -45,10 +45,12 @@ std::unique_ptr<HeadlessGl> HeadlessGl::Create(std::string& whyNot) {
 }
 
 HeadlessGl::~HeadlessGl() {
+  // The display stays initialised: EGL hands every caller the same display, so terminating it
+  // would pull it from under other contexts, and it would unload the driver with what it
+  // keeps for the process.
   auto display = static_cast<EGLDisplay>(display_);
   eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
   eglDestroyContext(display, static_cast<EGLContext>(context_));
-  eglTerminate(display);
 }
 
 void HeadlessGl::MakeCurrent() {
