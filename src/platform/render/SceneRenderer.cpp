@@ -215,6 +215,13 @@ struct Sun {
   float shadowDistance = 80;  // m
 };
 
+// The cameras and the light one frame's walk came across; valid during that frame only.
+struct Sightings {
+  const Camera* taggedCamera = nullptr;  // the first enabled one tagged "MainCamera"
+  const Camera* firstCamera = nullptr;
+  const Light* light = nullptr;
+};
+
 }  // namespace
 
 struct SceneRenderer::Gpu {
@@ -244,9 +251,6 @@ struct SceneRenderer::Gpu {
     Color color;
   };
   std::vector<TerrainDraw> terrainDraws;
-  const Camera* taggedCamera = nullptr;
-  const Camera* firstCamera = nullptr;
-  const Light* light = nullptr;
 
   Gpu() {
     context = eglGetCurrentContext();
@@ -312,11 +316,11 @@ struct SceneRenderer::Gpu {
     glDeleteProgram(mainProgram);
   }
 
-  void Gather(const Scene& scene) {
-    for (GameObject* root : scene.Roots()) GatherObject(*root);
+  void Gather(const Scene& scene, Sightings& seen) {
+    for (GameObject* root : scene.Roots()) GatherObject(*root, seen);
   }
 
-  void GatherObject(const GameObject& object) {
+  void GatherObject(const GameObject& object, Sightings& seen) {
     if (!object.ActiveInHierarchy()) return;
     for (const auto& component : object.Components()) {
       const Component* c = component.get();
@@ -328,13 +332,13 @@ struct SceneRenderer::Gpu {
         if (terrain->IsActiveAndEnabled()) AddTerrain(*terrain);
       } else if (const auto* camera = dynamic_cast<const Camera*>(c)) {
         if (!camera->IsActiveAndEnabled()) continue;
-        if (!firstCamera) firstCamera = camera;
-        if (!taggedCamera && object.CompareTag("MainCamera")) taggedCamera = camera;
+        if (!seen.firstCamera) seen.firstCamera = camera;
+        if (!seen.taggedCamera && object.CompareTag("MainCamera")) seen.taggedCamera = camera;
       } else if (const auto* sun = dynamic_cast<const Light*>(c)) {
-        if (!light && sun->IsActiveAndEnabled()) light = sun;
+        if (!seen.light && sun->IsActiveAndEnabled()) seen.light = sun;
       }
     }
-    for (const Transform* child : object.transform().Children()) GatherObject(child->gameObject());
+    for (const Transform* child : object.transform().Children()) GatherObject(child->gameObject(), seen);
   }
 
   static Color ColorOf(const Renderer& r) {
@@ -431,12 +435,11 @@ SceneRenderer::Stats SceneRenderer::Render(int width, int height) {
   g.opaque.clear();
   g.blended.clear();
   g.terrainDraws.clear();
-  g.taggedCamera = g.firstCamera = nullptr;
-  g.light = nullptr;
   g.DropGoneTerrains();
-  g.Gather(engine_.ActiveScene());
-  g.Gather(engine_.PersistentScene());
-  const Camera* camera = g.taggedCamera ? g.taggedCamera : g.firstCamera;
+  Sightings seen;
+  g.Gather(engine_.ActiveScene(), seen);
+  g.Gather(engine_.PersistentScene(), seen);
+  const Camera* camera = seen.taggedCamera ? seen.taggedCamera : seen.firstCamera;
 
   GLint drawnFramebuffer = 0, readFramebuffer = 0;
   glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawnFramebuffer);
@@ -457,12 +460,12 @@ SceneRenderer::Stats SceneRenderer::Render(int width, int height) {
   }
 
   Sun sun;
-  if (g.light) {
-    sun.direction = g.light->transform().Forward();
-    sun.color = ToVec3(g.light->color) * g.light->intensity;
-    sun.ambient = Clamp01(g.light->ambient);
-    sun.shadows = g.light->shadows && g.light->shadowDistance > 0;
-    sun.shadowDistance = g.light->shadowDistance;
+  if (const Light* light = seen.light) {
+    sun.direction = light->transform().Forward();
+    sun.color = ToVec3(light->color) * light->intensity;
+    sun.ambient = Clamp01(light->ambient);
+    sun.shadows = light->shadows && light->shadowDistance > 0;
+    sun.shadowDistance = light->shadowDistance;
   }
 
   // The view, with the target's aspect ratio unless the camera fixes its own.

@@ -8,9 +8,10 @@
 //     else the first enabled camera in hierarchy order; with none, only the clear colour;
 //     the aspect ratio is the target's unless the camera sets one;
 //   - every enabled MeshRenderer and SkinnedMeshRenderer on an active object (limbs: a capsule
-//     from each bone to each child bone, a sphere at bones without children);
+//     from each bone to each active child bone, a sphere at bones without one), mirrored
+//     placements included;
 //   - every enabled Terrain on an active object, from its collider's height samples, in one
-//     draw call: coloured by the material of the first enabled plain `Renderer` on the terrain
+//     draw call, at its object's position and unrotated (as it collides): coloured by the material of the first enabled plain `Renderer` on the terrain
 //     object when there is one, else grass green;
 //   - lit by the first enabled Light (along its object's +z; none: a default sun from the
 //     upper left), with ambient light and one orthographic shadow map that covers
