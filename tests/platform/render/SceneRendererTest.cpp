@@ -308,8 +308,16 @@ TEST(SceneRendererTest, TerrainIsGrassGreenUnlessItsObjectNamesAMaterialAndCatch
 
   auto* paint = ground->AddComponent<rt::Renderer>();
   paint->sharedMaterialAsset = MaterialOf("Sand", {0.9f, 0.8f, 0.2f, 1});
-  const rt::Rgba8 sand = stage.At(stage.Take("terrain-sand"), {3, -1, 0});
+  const rt::Picture sandy = stage.Take("terrain-sand");
+  const rt::Rgba8 sand = stage.At(sandy, {3, -1, 0});
   EXPECT_GT(sand.r, sand.b + 60) << "the terrain object's material colours it";
+
+  terrain->octaves = 3;  // hills instead of the plain
+  terrain->Rebuild();
+  const rt::Picture hills = stage.Take("terrain-hills");
+  int changed = 0;
+  for (size_t i = 0; i < hills.pixels.size(); i += 7) changed += Difference(hills.pixels[i], sandy.pixels[i]) > 30;
+  EXPECT_GT(changed, 100) << "a rebuilt grid is drawn anew";
 }
 
 }  // namespace
