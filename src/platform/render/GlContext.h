@@ -5,7 +5,8 @@
 // instead; everything that draws only needs some 3.3 context to be current.
 //
 // Create() makes the context current on this thread; it stays current until destroyed.
-// Main thread only.
+// Several may live at once; they share EGL's one surfaceless display, which stays open for
+// the rest of the process. Main thread only.
 
 #include "platform/render/Picture.h"
 

@@ -38,4 +38,19 @@ TEST(GlContextTest, ATargetClearedInTwoHalvesReadsBackTopRowFirstAndWritesAPng) 
   EXPECT_NE(whyNot.find("/no/such/folder/x.png: cannot be written"), std::string::npos) << whyNot;
 }
 
+TEST(GlContextTest, AContextKeepsDrawingWhenAnotherOneEnds) {
+  std::string whyNot;
+  auto first = rt::HeadlessGl::Create(whyNot);
+  ASSERT_NE(first, nullptr) << whyNot;
+  auto second = rt::HeadlessGl::Create(whyNot);
+  ASSERT_NE(second, nullptr) << whyNot;
+  first.reset();
+  second->MakeCurrent();
+  rt::RenderTarget target(8, 8);
+  target.Bind();
+  glClearColor(0, 1, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  EXPECT_EQ(target.Read().At(4, 4), (rt::Rgba8{0, 255, 0, 255})) << "the shared display outlives the first context";
+}
+
 }  // namespace
