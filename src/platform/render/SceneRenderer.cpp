@@ -449,7 +449,6 @@ SceneRenderer::Stats SceneRenderer::Render(int width, int height) {
   glDisable(GL_STENCIL_TEST);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glDepthMask(GL_TRUE);
-  glFrontFace(GL_CW);  // see MeshData.h
 
   const Color sky = camera ? camera->backgroundColor : Camera::kDefaultBackground;
   if (!camera) {
@@ -535,6 +534,7 @@ SceneRenderer::Stats SceneRenderer::Render(int width, int height) {
   glDepthFunc(GL_LESS);
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
+  glFrontFace(GL_CW);  // see MeshData.h
   glUseProgram(g.mainProgram);
   glUniformMatrix4fv(g.main.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
   const Vec3 toLight = -Normalized(sun.direction);
