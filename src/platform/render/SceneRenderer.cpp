@@ -178,6 +178,7 @@ struct DrawItem {
   float stretch;  // capsule lengthening in mesh units (see MeshData.h)
   int primitive;
   bool castsShadow;
+  bool mirrored;   // a negative scale turns its triangles' winding round
   float distance;  // from the camera (m), for back-to-front blending
 };
 
@@ -343,8 +344,9 @@ struct SceneRenderer::Gpu {
 
   void AddItem(const Mat4& model, Color color, int primitive, float stretch, bool castsShadow) {
     // A mesh squashed flat has no normals to light and covers no pixels.
-    if (std::fabs(glm::determinant(glm::mat3(model))) < 1e-12f) return;
-    DrawItem item{model, glm::inverseTranspose(glm::mat3(model)), color, stretch, primitive, castsShadow, 0};
+    const float determinant = glm::determinant(glm::mat3(model));
+    if (std::fabs(determinant) < 1e-12f) return;
+    DrawItem item{model, glm::inverseTranspose(glm::mat3(model)), color, stretch, primitive, castsShadow, determinant < 0, 0};
     (color.a < 1 ? blended : opaque).push_back(item);
   }
 
@@ -543,7 +545,12 @@ SceneRenderer::Stats SceneRenderer::Render(int width, int height) {
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, g.shadowTexture);
 
+  bool mirrored = false;
   auto drawItem = [&](const DrawItem& item) {
+    if (item.mirrored != mirrored) {
+      mirrored = item.mirrored;
+      glFrontFace(mirrored ? GL_CCW : GL_CW);
+    }
     glUniformMatrix4fv(g.main.model, 1, GL_FALSE, glm::value_ptr(item.model));
     glUniformMatrix3fv(g.main.normalMatrix, 1, GL_FALSE, glm::value_ptr(item.normalMatrix));
     glUniform4f(g.main.color, item.color.r, item.color.g, item.color.b, item.color.a);

@@ -9,6 +9,7 @@
 #include "platform/terrain/Terrain.h"
 #include "support/CountingAllocator.h"
 
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -165,6 +166,32 @@ TEST(SceneRendererTest, ASteadyFrameDrawsTheSamePictureAndAllocatesNothing) {
   EXPECT_EQ(allocations, 0) << "the second frame reuses the first one's storage";
   EXPECT_EQ(stats.drawCalls, stage.stats.drawCalls);
   EXPECT_EQ(stage.target->Read().pixels, first.pixels) << "the same scene draws the same picture";
+}
+
+TEST(SceneRendererTest, AFrameLeavesTheFramebufferAsFoundAndNoProgramVertexArrayOrBlendingBehind) {
+  Stage stage;
+  stage.Mesh("Glass", rt::PrimitiveMesh::Sphere, {2, 0, -1}, {1, 1, 1}, MaterialOf("Glass", {0.2f, 0.2f, 1, 0.5f}));
+  rt::MeshRenderer* box = stage.Mesh("Box", rt::PrimitiveMesh::Box, {0, 0, 0}, {1, 1, 1}, MaterialOf("Blue", {0.1f, 0.1f, 1, 1}));
+  box->transform().SetLocalScale({-1, 1, 1});  // mirrored: still drawn from outside
+  stage.target->Bind();
+  GLint bound = 0, program = -1, vertexArray = -1;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
+  const rt::Picture picture = stage.Take("state");
+  GLint drawn = -1, read = -1;
+  GLboolean depthWrites = GL_FALSE;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawn);
+  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+  glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+  glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vertexArray);
+  glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
+  EXPECT_EQ(drawn, bound) << "the shadow pass's framebuffer is not left bound";
+  EXPECT_EQ(read, bound);
+  EXPECT_EQ(program, 0);
+  EXPECT_EQ(vertexArray, 0);
+  EXPECT_FALSE(glIsEnabled(GL_BLEND));
+  EXPECT_EQ(depthWrites, GL_TRUE);
+  const rt::Rgba8 middle = picture.At(kWidth / 2, kHeight / 2);
+  EXPECT_GT(middle.b, 150) << "the mirrored box shows its lit front face, not its shaded far side from inside";
 }
 
 TEST(SceneRendererTest, ASharedMaterialChangesEveryRendererThatUsesItButNotAnOwnCopy) {
