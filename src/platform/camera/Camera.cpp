@@ -15,6 +15,7 @@ RT_REGISTER(Camera) {
   RT_FIELD(pixelHeight);
   RT_FIELD(orthographic);
   RT_FIELD(orthographicSize);
+  RT_FIELD(backgroundColor);
 }
 
 Camera* Camera::Main() {

@@ -25,6 +25,9 @@ class Camera : public Behaviour {
   int pixelHeight = 720;       // picture height (pixels)
   bool orthographic = false;
   float orthographicSize = 5;  // half the picture height in world units (m), orthographic only
+  // What the picture shows where nothing is drawn: a clear sky blue unless a scene says.
+  static constexpr Color kDefaultBackground{0.53f, 0.72f, 0.9f, 1};
+  Color backgroundColor = kDefaultBackground;
 
   // The camera tagged "MainCamera" in the running scenes, else null.
   static Camera* Main();
