@@ -4,6 +4,9 @@
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Selectable.h"
+#include "platform/ui/WidgetLayout.h"
+
+#include <glm/geometric.hpp>
 
 namespace rt {
 
@@ -15,18 +18,28 @@ bool IsLive(const Component& c) {
   return !b || b->IsActiveAndEnabled();
 }
 
+template <class Handler = PointerHandler>
 bool HasLiveHandler(const GameObject& o) {
   for (const auto& c : o.Components()) {
-    if (dynamic_cast<const PointerHandler*>(c.get()) && IsLive(*c)) return true;
+    if (dynamic_cast<const Handler*>(c.get()) && IsLive(*c)) return true;
   }
   return false;
+}
+
+// The nearest object from `widget` up that has a live handler of that kind, or null.
+template <class Handler>
+GameObject* NearestHandler(GameObject* widget) {
+  for (Transform* t = widget ? &widget->transform() : nullptr; t; t = t->Parent()) {
+    if (HasLiveHandler<Handler>(t->gameObject())) return &t->gameObject();
+  }
+  return nullptr;
 }
 
 bool TakesPointer(const GameObject& o) {
   for (const auto& c : o.Components()) {
     if (auto* g = dynamic_cast<const Graphic*>(c.get()); g && g->raycastTarget && g->IsActiveAndEnabled()) return true;
   }
-  return HasLiveHandler(o);
+  return HasLiveHandler<PointerHandler>(o) || HasLiveHandler<DragHandler>(o);
 }
 
 bool HasInteractableSelectable(const GameObject* o) {
@@ -51,8 +64,7 @@ GameObject* EventSystem::WidgetAt(Vec2 screen) const {
     Canvas* canvas = o.GetComponentInParent<Canvas>();
     if (!canvas || !canvas->IsActiveAndEnabled()) return true;
     if (best && canvas->sortOrder < bestOrder) return true;
-    Vec2 scale = canvas->referenceResolution / screenSize_;
-    if (rect->CanvasRect().Contains(screen * scale)) {
+    if (VisibleRect(o).Contains(screen * CanvasPerScreen(*canvas, screenSize_))) {
       best = &o;
       bestOrder = canvas->sortOrder;
     }
@@ -61,19 +73,14 @@ GameObject* EventSystem::WidgetAt(Vec2 screen) const {
   return best;
 }
 
-GameObject* EventSystem::HandlerAt(Vec2 screen) const {
-  GameObject* hit = WidgetAt(screen);
-  for (Transform* t = hit ? &hit->transform() : nullptr; t; t = t->Parent()) {
-    if (HasLiveHandler(t->gameObject())) return &t->gameObject();
-  }
-  return nullptr;
-}
+GameObject* EventSystem::HandlerAt(Vec2 screen) const { return NearestHandler<PointerHandler>(WidgetAt(screen)); }
 
 EventSystem::Pointer& EventSystem::PointerFor(int id) {
   for (auto& p : pointers_) {
     if (p.id == id) return p;
   }
-  pointers_.push_back(Pointer{id, {0, 0}, false, {}});
+  pointers_.push_back(Pointer{});
+  pointers_.back().id = id;
   return pointers_.back();
 }
 
@@ -84,32 +91,50 @@ const EventSystem::Pointer* EventSystem::FindPointer(int id) const {
   return nullptr;
 }
 
+template <class Handler>
 void EventSystem::Deliver(GameObject* target, const PointerEvent& event,
-                          void (PointerHandler::*call)(const PointerEvent&)) {
+                          void (Handler::*call)(const PointerEvent&)) {
   if (!target) return;
   // Handlers may add components to the object: collect first, and re-check each one.
   std::vector<Ref<Component>> handlers;
   for (const auto& c : target->Components()) {
-    if (dynamic_cast<PointerHandler*>(c.get())) handlers.emplace_back(c.get());
+    if (dynamic_cast<Handler*>(c.get())) handlers.emplace_back(c.get());
   }
   for (const Ref<Component>& ref : handlers) {
     Component* c = ref.Get();
     if (!c || !IsLive(*c)) continue;
-    (dynamic_cast<PointerHandler*>(c)->*call)(event);
+    (dynamic_cast<Handler*>(c)->*call)(event);
   }
 }
 
 void EventSystem::PointerDown(Vec2 screen, int pointerId) {
-  GameObject* target = HandlerAt(screen);
+  GameObject* hit = WidgetAt(screen);
+  GameObject* target = NearestHandler<PointerHandler>(hit);
   Pointer& p = PointerFor(pointerId);
   p.position = screen;
   p.down = true;
   p.pressed = target;
+  p.pressPosition = screen;
+  p.dragTarget = NearestHandler<DragHandler>(hit);
+  p.dragging = false;
   if (!HasInteractableSelectable(target)) selected_.Reset();
-  Deliver(target, PointerEvent{screen, pointerId, target}, &PointerHandler::OnPointerDown);
+  Deliver(target, PointerEvent{screen, pointerId, target, screen}, &PointerHandler::OnPointerDown);
 }
 
-void EventSystem::PointerMove(Vec2 screen, int pointerId) { PointerFor(pointerId).position = screen; }
+void EventSystem::PointerMove(Vec2 screen, int pointerId) {
+  Pointer& p = PointerFor(pointerId);
+  p.position = screen;
+  GameObject* dragged = p.down ? p.dragTarget.Get() : nullptr;
+  if (!dragged) return;
+  const PointerEvent event{screen, pointerId, dragged, p.pressPosition};
+  // A small wobble of a finger that taps is not a drag.
+  if (!p.dragging) {
+    if (glm::distance(screen, p.pressPosition) < kDragStartPx) return;
+    p.dragging = true;
+    Deliver(dragged, event, &DragHandler::OnBeginDrag);
+  }
+  Deliver(dragged, event, &DragHandler::OnDrag);
+}
 
 void EventSystem::PointerUp(Vec2 screen, int pointerId) {
   Pointer& p = PointerFor(pointerId);
@@ -118,10 +143,16 @@ void EventSystem::PointerUp(Vec2 screen, int pointerId) {
   p.down = false;
   GameObject* pressed = p.pressed.Get();
   p.pressed.Reset();
+  const bool dragged = p.dragging;
+  p.dragging = false;
+  if (GameObject* target = dragged ? p.dragTarget.Get() : nullptr) {
+    Deliver(target, PointerEvent{screen, pointerId, target, p.pressPosition}, &DragHandler::OnEndDrag);
+  }
+  p.dragTarget.Reset();
   if (!pressed) return;
-  Deliver(pressed, PointerEvent{screen, pointerId, pressed}, &PointerHandler::OnPointerUp);
-  if (HandlerAt(screen) == pressed) {
-    Deliver(pressed, PointerEvent{screen, pointerId, pressed}, &PointerHandler::OnPointerClick);
+  Deliver(pressed, PointerEvent{screen, pointerId, pressed, p.pressPosition}, &PointerHandler::OnPointerUp);
+  if (!dragged && HandlerAt(screen) == pressed) {
+    Deliver(pressed, PointerEvent{screen, pointerId, pressed, p.pressPosition}, &PointerHandler::OnPointerClick);
   }
 }
 
@@ -135,6 +166,11 @@ GameObject* EventSystem::PressedObject(int pointerId) const {
   return p && p->down ? p->pressed.Get() : nullptr;
 }
 
+GameObject* EventSystem::HoveredObject(int pointerId) const {
+  const Pointer* p = FindPointer(pointerId);
+  return p && !p->down ? HandlerAt(p->position) : nullptr;
+}
+
 bool EventSystem::IsPointerOverWidget(int pointerId) const {
   const Pointer* p = FindPointer(pointerId);
   return p && WidgetAt(p->position) != nullptr;
@@ -143,7 +179,9 @@ bool EventSystem::IsPointerOverWidget(int pointerId) const {
 void EventSystem::SceneUnloading(Scene&) {
   for (auto& p : pointers_) {
     p.down = false;
+    p.dragging = false;
     p.pressed.Reset();
+    p.dragTarget.Reset();
   }
 }
 

@@ -6,12 +6,15 @@
 // screen positions. Nothing here reads devices.
 //
 // Routing. A widget is an active object with a RectTransform under an enabled Canvas that
-// has a raycast-target Graphic or a pointer handler. Of the widgets whose rectangle holds
+// has a raycast-target Graphic, a pointer handler or a drag handler. Of the widgets whose rectangle holds
 // the point, the top-most one takes the pointer: highest canvas sort order first, then
 // hierarchy order (later siblings and children are on top). The pointer then goes to the
 // nearest object, from that widget up through its parents, that has a pointer handler
 // (a Button, a Dropdown, or any PointerHandler component). A non-interactable button on
 // top still takes the pointer and does nothing: what is drawn over a widget shields it.
+//
+// Dragging: see PointerHandler.h. A widget inside a paged scroller takes the pointer only
+// where it shows, inside the scroller's viewport (WidgetLayout.h).
 //
 // Selection. The selected object is the object of the last widget clicked (set by
 // Selectable::Click, before the widget's action runs). A press on the pointer that does not
@@ -30,6 +33,7 @@ namespace rt {
 
 class EventSystem final : public System {
  public:
+  static constexpr float kDragStartPx = 10;  // screen px a held pointer moves before it drags
   explicit EventSystem(Engine& engine) : engine_(engine) {}
   // The event system of the current engine.
   static EventSystem& Current();
@@ -53,6 +57,9 @@ class EventSystem final : public System {
   GameObject* HandlerAt(Vec2 screen) const;
   // The object a held pointer went down on, or null.
   GameObject* PressedObject(int pointerId = 0) const;
+  // The object the pointer would reach at its last known position while it is not held
+  // down (what a mouse rests on), or null.
+  GameObject* HoveredObject(int pointerId = 0) const;
   // Whether the pointer's last known position is over a widget (to keep taps on the
   // interface from also steering the game).
   bool IsPointerOverWidget(int pointerId = 0) const;
@@ -65,10 +72,14 @@ class EventSystem final : public System {
     Vec2 position{0, 0};
     bool down = false;
     Ref<GameObject> pressed;
+    Vec2 pressPosition{0, 0};   // screen px
+    Ref<GameObject> dragTarget; // nearest drag handler above the pressed widget
+    bool dragging = false;
   };
   Pointer& PointerFor(int id);
   const Pointer* FindPointer(int id) const;
-  static void Deliver(GameObject* target, const PointerEvent& event, void (PointerHandler::*call)(const PointerEvent&));
+  template <class Handler>
+  static void Deliver(GameObject* target, const PointerEvent& event, void (Handler::*call)(const PointerEvent&));
 
   Engine& engine_;
   Vec2 screenSize_{1920, 1080};

@@ -8,6 +8,12 @@
 // Down goes to the handlers of the widget under the pointer; up goes to the handlers that
 // received the down, wherever the pointer is then; click follows up when the pointer is
 // released over the same widget it went down on.
+//
+// Dragging. A component that derives from DragHandler takes drags that start on it or on
+// any widget below it in the hierarchy (a level button inside a scroller): once a held
+// pointer has moved EventSystem::kDragStartPx from where it went down, the nearest such
+// object from the pressed widget up receives begin-drag, then a drag call on every move,
+// then end-drag on release. A press that became a drag is not a click.
 
 #include "platform/math/Math.h"
 
@@ -19,6 +25,7 @@ struct PointerEvent {
   Vec2 screenPosition{0, 0};  // screen px, origin bottom-left, +y up
   int pointerId = 0;          // 0 for the mouse, touch ids otherwise
   GameObject* target = nullptr;  // the object whose handlers are called
+  Vec2 pressPosition{0, 0};   // screen px where the pointer went down (drags)
 };
 
 class PointerHandler {
@@ -27,6 +34,14 @@ class PointerHandler {
   virtual void OnPointerDown(const PointerEvent& /*event*/) {}
   virtual void OnPointerUp(const PointerEvent& /*event*/) {}
   virtual void OnPointerClick(const PointerEvent& /*event*/) {}
+};
+
+class DragHandler {
+ public:
+  virtual ~DragHandler() = default;
+  virtual void OnBeginDrag(const PointerEvent& /*event*/) {}
+  virtual void OnDrag(const PointerEvent& /*event*/) {}
+  virtual void OnEndDrag(const PointerEvent& /*event*/) {}
 };
 
 }  // namespace rt

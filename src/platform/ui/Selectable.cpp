@@ -7,6 +7,10 @@ namespace rt {
 
 RT_REGISTER(Selectable) {
   RT_FIELD(interactable);
+  RT_FIELD(normalColor);
+  RT_FIELD(highlightedColor);
+  RT_FIELD(pressedColor);
+  RT_FIELD(disabledColor);
   RT_OP(Click);
   RT_OP(SetInteractable);
 }
@@ -16,6 +20,25 @@ bool Selectable::Click() {
   EventSystem::Current().SetSelectedObject(&gameObject());
   OnClicked();
   return true;
+}
+
+SelectionState Selectable::State() const {
+  if (!IsInteractable()) return SelectionState::Disabled;
+  if (pressed_) return SelectionState::Pressed;
+  const Engine* engine = Engine::TryCurrent();
+  const EventSystem* events = engine ? engine->Find<EventSystem>() : nullptr;
+  if (events && events->HoveredObject() == &gameObject()) return SelectionState::Highlighted;
+  return SelectionState::Normal;
+}
+
+Color Selectable::StateColor() const {
+  switch (State()) {
+    case SelectionState::Highlighted: return highlightedColor;
+    case SelectionState::Pressed: return pressedColor;
+    case SelectionState::Disabled: return disabledColor;
+    case SelectionState::Normal: break;
+  }
+  return normalColor;
 }
 
 void Selectable::OnPointerDown(const PointerEvent&) { pressed_ = IsInteractable(); }

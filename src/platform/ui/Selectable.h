@@ -7,20 +7,33 @@
 // (before anything else runs, so handlers can ask which widget was clicked), then performs
 // the widget's action; on any other it does nothing and returns false.
 // While the pointer is held down on an interactable widget, IsPressed() is true.
+//
+// Its look follows its state: State() is Disabled when it is not interactable, Pressed
+// while held, Highlighted while a resting pointer (a mouse) is on it, else Normal; the
+// state's colour tints the Graphic on the same object when the widget is drawn.
 
 #include "platform/core/Component.h"
 #include "platform/ui/PointerHandler.h"
 
 namespace rt {
 
+enum class SelectionState { Normal, Highlighted, Pressed, Disabled };
+
 class Selectable : public Behaviour, public PointerHandler {
   RT_COMPONENT(Selectable, Behaviour)
  public:
   bool interactable = true;
+  Color normalColor{1, 1, 1, 1};                  // tints by state, multiplied into the graphic's colour
+  Color highlightedColor{0.96f, 0.96f, 0.96f, 1};
+  Color pressedColor{0.78f, 0.78f, 0.78f, 1};
+  Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
 
   bool IsInteractable() const { return interactable && IsActiveAndEnabled(); }
   bool IsPressed() const { return pressed_; }
   void SetInteractable(bool value) { interactable = value; }
+  SelectionState State() const;
+  // The tint of the current state.
+  Color StateColor() const;
 
   // Selects the widget and performs its action; false when it is not interactable.
   bool Click();
