@@ -21,8 +21,9 @@ UiRect Intersect(const UiRect& a, const UiRect& b) {
                 {std::min(a.max.x, b.max.x), std::min(a.max.y, b.max.y)}};
 }
 
-UiRect VisibleRect(const GameObject& widget) {
-  UiRect area = WidgetRect(widget);
+UiRect ClipRect(const GameObject& widget) {
+  constexpr float kEverywhere = 1e30f;
+  UiRect area{{-kEverywhere, -kEverywhere}, {kEverywhere, kEverywhere}};
   // A scroller clips what lies inside it, not itself.
   for (const Transform* t = widget.transform().Parent(); t; t = t->Parent()) {
     const GameObject& o = t->gameObject();
@@ -31,5 +32,7 @@ UiRect VisibleRect(const GameObject& widget) {
   }
   return area;
 }
+
+UiRect VisibleRect(const GameObject& widget) { return Intersect(WidgetRect(widget), ClipRect(widget)); }
 
 }  // namespace rt

@@ -16,7 +16,10 @@ class GameObject;
 
 // The widget's rectangle, or its nearest placed ancestor's (the canvas, or a 1920x1080 one).
 UiRect WidgetRect(const GameObject& widget);
-// WidgetRect cut by the scrollers' viewports above it; min > max when nothing shows.
+// The common part of the viewports of the scrollers above the widget; everything when there
+// is none.
+UiRect ClipRect(const GameObject& widget);
+// WidgetRect cut by ClipRect; min > max when nothing shows.
 UiRect VisibleRect(const GameObject& widget);
 // Both rectangles' common part; min > max when they do not meet.
 UiRect Intersect(const UiRect& a, const UiRect& b);

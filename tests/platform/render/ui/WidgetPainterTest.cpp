@@ -1,0 +1,259 @@
+// The widget painter draws what the event system hit-tests: the bundled main menu at 720p,
+// image fills, button state tints, an open drop-down, sprites and placeholders, and a
+// typewriter's text as it is revealed.
+
+#include "PaintedFrame.h"
+#include "menu/MenuRun.h"
+
+#include "platform/core/Log.h"
+#include "platform/ui/Dropdown.h"
+#include "platform/ui/PagedScroller.h"
+#include "platform/ui/Typewriter.h"
+
+#include <fstream>
+
+namespace painttest {
+namespace {
+
+using menutest::kDt;
+using menutest::LevelPath;
+using menutest::MenuRun;
+
+constexpr rt::Rgba8 kBlack{0, 0, 0, 255};
+
+// A canvas of the default 1920x1080 reference with widgets placed by their centre.
+struct UiScene {
+  rt::Engine engine;
+  rt::Canvas* canvas = engine.CreateObject("Canvas")->AddComponent<rt::Canvas>();
+
+  rt::GameObject* Widget(const std::string& name, rt::Vec2 centre, rt::Vec2 size) {
+    rt::GameObject* o = engine.CreateObject(name, &canvas->transform());
+    o->AddComponent<rt::RectTransform>()->Place(centre - canvas->referenceResolution * 0.5f, size);
+    return o;
+  }
+  rt::Image* Block(const std::string& name, rt::Vec2 centre, rt::Vec2 size, rt::Color colour) {
+    auto* image = Widget(name, centre, size)->AddComponent<rt::Image>();
+    image->color = colour;
+    return image;
+  }
+  rt::UiRect RectOf(const rt::Component& c) const { return c.GetComponent<rt::RectTransform>()->CanvasRect(); }
+};
+
+TEST(WidgetPainterTest, TheMainMenuIsDrawnWhereTheEventSystemPlacesItsWidgets) {
+  PaintedFrame frame(1280, 720);
+  ASSERT_TRUE(frame.Ready());
+  MenuRun run;
+  run.Open();
+  auto& events = run.engine.Get<rt::EventSystem>();
+  events.SetScreenSize({1280, 720});
+  int calls = 0;
+  const rt::Picture picture = frame.Paint(run.engine, &calls);
+  PaintedFrame::Keep(picture, "main-menu.png");
+  EXPECT_GT(calls, 0);
+
+  const auto& canvas = run.Get<rt::Canvas>("MenuRoot");
+  const rt::Vec2 toScreen = rt::Vec2{1280, 720} / canvas.referenceResolution;
+  const rt::UiRect play = run.Get<rt::RectTransform>("MenuRoot/MainPanel/Play").CanvasRect();
+  // Near the button's lower-left corner, clear of its label; and just left of the button.
+  for (auto [where, canvasPoint, onButton] : {std::tuple{"inside", play.min + play.Size() * rt::Vec2{0.08f, 0.15f}, true},
+                                              std::tuple{"left of", play.min + rt::Vec2{-30, 20}, false}}) {
+    const rt::Vec2 screen = canvasPoint * toScreen;
+    const rt::Rgba8 pixel = picture.At(int(screen.x), 720 - 1 - int(screen.y));
+    EXPECT_EQ(events.HandlerAt(screen) == run.At("MenuRoot/MainPanel/Play"), onButton) << where << " the play button";
+    // White at 0.9 opacity over black.
+    EXPECT_TRUE(Near(pixel, onButton ? rt::Rgba8{230, 230, 230, 255} : kBlack))
+        << where << " the play button the picture shows " << int(pixel.r) << "," << int(pixel.g) << "," << int(pixel.b);
+  }
+
+  const rt::UiRect title = run.Get<rt::RectTransform>("MenuRoot/MainPanel/Title").CanvasRect();
+  const double inked = Share(picture, frame.ToPicture(title, canvas), [](rt::Rgba8 p) { return Near(p, {255, 255, 255, 255}, 8); });
+  EXPECT_GT(inked, 0.03) << "the title's letters are drawn in its white inside its rectangle";
+  EXPECT_LT(inked, 0.6) << "as letters, not as a block";
+}
+
+TEST(WidgetPainterTest, FilledImagesShowTheirShareFromTheirOrigin) {
+  PaintedFrame frame(960, 540);
+  ASSERT_TRUE(frame.Ready());
+  struct Case {
+    const char* name;
+    rt::FillMethod method;
+    int origin;
+    bool clockwise;
+    float amount;
+    double share;           // of the rectangle shown
+    rt::Vec2 filled, empty;  // fractions of the rectangle (from the bottom-left) shown / not shown
+  };
+  const Case cases[] = {
+      {"horizontal from the left", rt::FillMethod::Horizontal, 0, true, 0.5f, 0.5, {0.25f, 0.5f}, {0.75f, 0.5f}},
+      {"horizontal from the right", rt::FillMethod::Horizontal, 1, true, 0.5f, 0.5, {0.75f, 0.5f}, {0.25f, 0.5f}},
+      {"vertical from the bottom", rt::FillMethod::Vertical, 0, true, 0.5f, 0.5, {0.5f, 0.25f}, {0.5f, 0.75f}},
+      {"radial360 clockwise from the bottom", rt::FillMethod::Radial360, 0, true, 0.5f, 0.5, {0.2f, 0.5f}, {0.8f, 0.5f}},
+      {"radial360 anticlockwise a quarter", rt::FillMethod::Radial360, 0, false, 0.25f, 0.25, {0.8f, 0.2f}, {0.2f, 0.2f}},
+      {"radial180 clockwise from the bottom", rt::FillMethod::Radial180, 0, true, 0.5f, 0.5, {0.2f, 0.5f}, {0.8f, 0.5f}},
+      {"radial90 anticlockwise from bottom-left", rt::FillMethod::Radial90, 0, false, 0.5f, 0.5, {0.8f, 0.2f}, {0.2f, 0.8f}},
+      {"past the full amount", rt::FillMethod::Horizontal, 0, true, 1.5f, 1.0, {0.9f, 0.5f}, {-1, -1}},
+      {"below nothing", rt::FillMethod::Horizontal, 0, true, -1.0f, 0.0, {-1, -1}, {0.1f, 0.5f}},
+  };
+  UiScene scene;
+  std::vector<rt::Image*> images;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const rt::Vec2 centre{240.0f + 480.0f * float(i % 3), 900.0f - 360.0f * float(i / 3)};
+    rt::Image* image = scene.Block(cases[i].name, centre, {400, 200}, {1, 0, 0, 1});
+    image->type = rt::ImageType::Filled;
+    image->fillMethod = cases[i].method;
+    image->fillOrigin = cases[i].origin;
+    image->fillClockwise = cases[i].clockwise;
+    image->fillAmount = cases[i].amount;
+    images.push_back(image);
+  }
+  const rt::Picture picture = frame.Paint(scene.engine);
+  PaintedFrame::Keep(picture, "fills.png");
+
+  auto red = [](rt::Rgba8 p) { return p.r > 128 && p.g < 64; };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    const rt::UiRect r = scene.RectOf(*images[i]);
+    EXPECT_NEAR(Share(picture, frame.ToPicture(r, *scene.canvas), red), c.share, 0.02) << c.name;
+    auto pixelAt = [&](rt::Vec2 f) {
+      const PaintedFrame::Box b = frame.ToPicture(rt::UiRect{r.min + r.Size() * f, r.min + r.Size() * f}, *scene.canvas);
+      return picture.At(b.left, b.top);
+    };
+    if (c.filled.x >= 0) {
+      EXPECT_TRUE(red(pixelAt(c.filled))) << c.name << ": this part is shown";
+    }
+    if (c.empty.x >= 0) {
+      EXPECT_TRUE(Near(pixelAt(c.empty), kBlack)) << c.name << ": this part is not";
+    }
+  }
+}
+
+TEST(WidgetPainterTest, AButtonIsTintedByItsState) {
+  PaintedFrame frame(960, 540);
+  ASSERT_TRUE(frame.Ready());
+  UiScene scene;
+  rt::Image* image = scene.Block("Fire", {960, 540}, {400, 200}, {1, 1, 1, 1});
+  auto* button = image->gameObject().AddComponent<rt::Button>();
+  auto& events = scene.engine.Get<rt::EventSystem>();
+  events.SetScreenSize({960, 540});
+  scene.engine.Frame(kDt);
+  const rt::Vec2 onIt{480, 270}, away{40, 40};
+  struct Case {
+    const char* state;
+    std::function<void()> make;
+    uint8_t grey;  // the state's tint over black
+  };
+  const Case cases[] = {
+      {"normal", [&] { events.PointerMove(away); }, 255},
+      {"highlighted (the mouse rests on it)", [&] { events.PointerMove(onIt); }, 245},
+      {"pressed", [&] { events.PointerDown(onIt); }, 199},
+      {"released off it", [&] { events.PointerMove(away); events.PointerUp(away); }, 255},
+      {"disabled (at half opacity)", [&] { button->interactable = false; }, 99},
+  };
+  for (const Case& c : cases) {
+    c.make();
+    const rt::Rgba8 pixel = frame.Paint(scene.engine).At(480, 270);
+    EXPECT_TRUE(Near(pixel, {c.grey, c.grey, c.grey, 255}, 2)) << c.state << ": drawn as " << int(pixel.r);
+  }
+}
+
+TEST(WidgetPainterTest, AnOpenDropdownListsItsOptionsBelowItAndMarksTheChosenOne) {
+  PaintedFrame frame(960, 540);
+  ASSERT_TRUE(frame.Ready());
+  UiScene scene;
+  rt::Image* box = scene.Block("Quality", {960, 700}, {400, 80}, {0.2f, 0.2f, 0.6f, 1});
+  auto* dropdown = box->gameObject().AddComponent<rt::Dropdown>();
+  dropdown->options = {"Low", "Medium", "High"};
+  dropdown->value = 1;
+  auto* caption = scene.Widget("Caption", {960, 700}, {400, 80})->AddComponent<rt::Text>();
+  caption->fontSize = 40;  // the rows' texts take the caption's size
+  dropdown->captionText = caption;
+  scene.engine.Frame(kDt);
+  const rt::UiRect r = scene.RectOf(*box);
+  auto rowBox = [&](int row) {
+    // A strip of the row's right part, clear of its text.
+    const float top = r.min.y - 80.0f * float(row);
+    return frame.ToPicture(rt::UiRect{{r.max.x - 60, top - 70}, {r.max.x - 10, top - 10}}, *scene.canvas);
+  };
+  auto paleGrey = [](rt::Rgba8 p) { return Near(p, {247, 247, 247, 255}); };
+  auto paleBlue = [](rt::Rgba8 p) { return Near(p, {199, 217, 255, 255}); };
+
+  rt::Picture closed = frame.Paint(scene.engine);
+  EXPECT_EQ(Share(closed, rowBox(0), paleGrey), 0.0) << "a closed drop-down shows no list";
+  dropdown->Click();
+  rt::Picture open = frame.Paint(scene.engine);
+  PaintedFrame::Keep(open, "dropdown-open.png");
+  EXPECT_GT(Share(open, rowBox(0), paleGrey), 0.95) << "the first option's row hangs under the box";
+  EXPECT_GT(Share(open, rowBox(1), paleBlue), 0.95) << "the chosen option's row is marked";
+  EXPECT_GT(Share(open, rowBox(2), paleGrey), 0.95);
+  const rt::UiRect textRow{{r.min.x, r.min.y - 80}, {r.min.x + 200, r.min.y}};
+  EXPECT_GT(Share(open, frame.ToPicture(textRow, *scene.canvas), [](rt::Rgba8 p) { return p.r < 100; }), 0.01)
+      << "the option's text is drawn in its row";
+}
+
+TEST(WidgetPainterTest, SpritesShowTheirPictureAndAPlaceholderWhereTheyHaveNone) {
+  PaintedFrame frame(960, 540);
+  ASSERT_TRUE(frame.Ready());
+  const auto folder = std::filesystem::current_path();
+  rt::Picture leaf{4, 4, std::vector<rt::Rgba8>(16, rt::Rgba8{0, 255, 0, 255})};
+  std::string whyNot;
+  ASSERT_TRUE(rt::WritePng(leaf, (folder / "leaf-sprite.png").string(), whyNot)) << whyNot;
+  std::ofstream(folder / "broken-sprite.png") << "not a picture";
+
+  struct Case {
+    const char* name;
+    std::string file;
+    rt::Rgba8 inside;   // the middle, under a white tint
+    bool outlined;      // a darker border marks a placeholder
+  };
+  const Case cases[] = {
+      {"a picture", (folder / "leaf-sprite.png").string(), {0, 255, 0, 255}, false},
+      {"no picture file", "", {255, 255, 255, 255}, true},
+      {"an unreadable file", (folder / "broken-sprite.png").string(), {255, 255, 255, 255}, true},
+  };
+  rt::LogCapture log;
+  for (const Case& c : cases) {
+    UiScene scene;
+    rt::Image* image = scene.Block("Icon", {960, 540}, {400, 400}, {1, 1, 1, 1});
+    auto sprite = std::make_shared<rt::Sprite>();
+    sprite->name = c.name;
+    sprite->file = c.file;
+    image->SetSprite(sprite);
+    const rt::Picture picture = frame.Paint(scene.engine);
+    const PaintedFrame::Box b = frame.ToPicture(scene.RectOf(*image), *scene.canvas);
+    EXPECT_TRUE(Near(picture.At((b.left + b.right) / 2, (b.top + b.bottom) / 2), c.inside)) << c.name;
+    const rt::Rgba8 edge = picture.At(b.left, (b.top + b.bottom) / 2);
+    EXPECT_EQ(!Near(edge, c.inside, 40), c.outlined) << c.name << ": edge drawn as " << int(edge.r) << "," << int(edge.g);
+  }
+  int reports = 0;
+  for (const rt::LogEntry& e : log.Entries()) reports += e.text.find("broken-sprite.png: sprite picture cannot be read") != std::string::npos;
+  EXPECT_EQ(reports, 1) << "the unreadable picture is named in one error line";
+}
+
+TEST(WidgetPainterTest, ATypewriterLabelShowsOnlyTheLettersRevealedSoFar) {
+  PaintedFrame frame(960, 540);
+  ASSERT_TRUE(frame.Ready());
+  UiScene scene;
+  rt::GameObject* o = scene.Widget("Briefing", {960, 540}, {1600, 200});
+  auto* text = o->AddComponent<rt::Text>();
+  text->text = "HUNT THE GAZELLES BEFORE DARK";
+  text->fontSize = 60;
+  text->alignment = rt::TextAlignment::MiddleLeft;
+  auto* typer = o->AddComponent<rt::Typewriter>();
+  typer->charactersPerSecond = 10;
+  scene.engine.Frame(kDt);
+  typer->Restart();
+  const PaintedFrame::Box whole = frame.ToPicture(scene.RectOf(*text), *scene.canvas);
+  auto inked = [&] { return Share(frame.Paint(scene.engine), whole, [](rt::Rgba8 p) { return p.r > 128; }); };
+
+  const double none = inked();
+  for (int i = 0; i < 25; ++i) scene.engine.Frame(kDt);  // half a second: 5 letters
+  const double some = inked();
+  typer->Finish();
+  const double all = inked();
+  EXPECT_EQ(none, 0.0) << "nothing is shown right after the restart";
+  EXPECT_GT(some, 0.0) << "after half a second the first letters show";
+  EXPECT_GT(all, some * 3) << "the whole text covers far more than its first five letters";
+}
+
+}  // namespace
+}  // namespace painttest
