@@ -255,5 +255,34 @@ TEST(WidgetPainterTest, ATypewriterLabelShowsOnlyTheLettersRevealedSoFar) {
   EXPECT_GT(all, some * 3) << "the whole text covers far more than its first five letters";
 }
 
+TEST(WidgetPainterTest, PaintingLeavesTheBoundFramebufferAndNoStateForTheNextPass) {
+  PaintedFrame frame(320, 180);
+  ASSERT_TRUE(frame.Ready());
+  UiScene scene;
+  scene.Block("Half", {960, 540}, {800, 400}, {0, 0, 1, 0.5f});
+  frame.Paint(scene.engine);
+  GLint framebuffer = -1, program = -1, vertexArray = -1;
+  frame.target->Bind();
+  GLint bound = -1;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+  EXPECT_GT(rt::WidgetPainter::Of(scene.engine).Paint(320, 180), 0);
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+  glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+  glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vertexArray);
+  EXPECT_EQ(framebuffer, bound);
+  EXPECT_EQ(program, 0);
+  EXPECT_EQ(vertexArray, 0);
+  EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST)) << "a later clear must reach the whole target";
+  EXPECT_FALSE(glIsEnabled(GL_BLEND));
+  // A clear after painting reaches every pixel.
+  glClearColor(0, 1, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  const rt::Picture cleared = frame.target->Read();
+  EXPECT_TRUE(Near(cleared.At(0, 0), {0, 255, 0, 255}) && Near(cleared.At(319, 179), {0, 255, 0, 255}));
+  rt::WidgetPainter::Of(scene.engine).ReleaseGl();
+  const rt::Picture again = frame.Paint(scene.engine);
+  EXPECT_TRUE(Near(again.At(160, 90), {0, 0, 128, 255})) << "after a release the next paint makes its objects again";
+}
+
 }  // namespace
 }  // namespace painttest
