@@ -2,7 +2,7 @@
 // What every drawn widget shares: a tint colour and whether it takes the pointer.
 //
 // Graphics keep their whole state in fields so tests and headless runs read exactly what
-// the window front end would draw; nothing here draws. A graphic takes part in hit testing
+// the widget painter (platform/render/ui) draws; nothing here draws. A graphic takes part in hit testing
 // when it is active and enabled, its object has a RectTransform and sits under an enabled
 // Canvas, and `raycastTarget` is set. A transparent graphic still blocks the pointer.
 

@@ -1,6 +1,6 @@
 #pragma once
 // Placement of a widget on its canvas: a rectangle in canvas pixels, used for hit testing
-// and, later, by the window front end to draw.
+// and by the widget painter (platform/render/ui) to draw.
 //
 // A RectTransform sits next to the object's Transform; the Transform keeps the hierarchy,
 // the RectTransform only says where the rectangle lies inside its parent's rectangle. The

@@ -1,6 +1,6 @@
 #pragma once
 // A text label. `text` is what is shown, exactly as set (the typewriter effect and game
-// code write it); layout and glyphs are the window front end's business.
+// code write it); the widget painter (platform/render/ui) lays it out and draws its glyphs.
 
 #include "platform/ui/Graphic.h"
 

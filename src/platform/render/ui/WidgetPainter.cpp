@@ -157,6 +157,7 @@ void WidgetPainter::Impl::PaintCanvas(const Canvas& canvas) {
   PaintObject(canvas.gameObject(), true);
   // Open lists cover everything else on their canvas.
   for (const Dropdown* dropdown : openLists) PaintOptionList(*dropdown);
+  openLists.clear();
 }
 
 void WidgetPainter::Impl::PaintObject(const GameObject& object, bool canvasRoot) {

@@ -39,9 +39,8 @@ class WidgetPainter : public System {
   // Frees the GL objects; the context they were made in must be current.
   void ReleaseGl();
 
-  struct Impl;
-
  private:
+  struct Impl;
   Engine& engine_;
   std::unique_ptr<Impl> impl_;
 };
