@@ -58,17 +58,16 @@ GameObject* EventSystem::WidgetAt(Vec2 screen) const {
   GameObject* best = nullptr;
   int bestOrder = 0;
   // Hierarchy order is the visiting order: a later visit is drawn on top.
-  engine_.ForEachObject([&](GameObject& o) {
+  ForEachActiveObject(engine_, [&](GameObject& o) {
     auto* rect = o.GetComponent<RectTransform>();
-    if (!rect || !TakesPointer(o)) return true;
+    if (!rect || !TakesPointer(o)) return;
     Canvas* canvas = o.GetComponentInParent<Canvas>();
-    if (!canvas || !canvas->IsActiveAndEnabled()) return true;
-    if (best && canvas->sortOrder < bestOrder) return true;
+    if (!canvas || !canvas->IsActiveAndEnabled()) return;
+    if (best && canvas->sortOrder < bestOrder) return;
     if (VisibleRect(o).Contains(screen * CanvasPerScreen(*canvas, screenSize_))) {
       best = &o;
       bestOrder = canvas->sortOrder;
     }
-    return true;
   });
   return best;
 }

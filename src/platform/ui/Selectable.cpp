@@ -23,16 +23,20 @@ bool Selectable::Click() {
 }
 
 SelectionState Selectable::State() const {
-  if (!IsInteractable()) return SelectionState::Disabled;
-  if (pressed_) return SelectionState::Pressed;
   const Engine* engine = Engine::TryCurrent();
   const EventSystem* events = engine ? engine->Find<EventSystem>() : nullptr;
-  if (events && events->HoveredObject() == &gameObject()) return SelectionState::Highlighted;
+  return State(events ? events->HoveredObject() : nullptr);
+}
+
+SelectionState Selectable::State(const GameObject* hovered) const {
+  if (!IsInteractable()) return SelectionState::Disabled;
+  if (pressed_) return SelectionState::Pressed;
+  if (hovered == &gameObject()) return SelectionState::Highlighted;
   return SelectionState::Normal;
 }
 
-Color Selectable::StateColor() const {
-  switch (State()) {
+Color Selectable::ColorOf(SelectionState state) const {
+  switch (state) {
     case SelectionState::Highlighted: return highlightedColor;
     case SelectionState::Pressed: return pressedColor;
     case SelectionState::Disabled: return disabledColor;

@@ -32,8 +32,11 @@ class Selectable : public Behaviour, public PointerHandler {
   bool IsPressed() const { return pressed_; }
   void SetInteractable(bool value) { interactable = value; }
   SelectionState State() const;
-  // The tint of the current state.
-  Color StateColor() const;
+  // The state, given what the resting pointer is on (for callers that asked the event
+  // system once for many widgets).
+  SelectionState State(const GameObject* hovered) const;
+  // The tint of a state.
+  Color ColorOf(SelectionState state) const;
 
   // Selects the widget and performs its action; false when it is not interactable.
   bool Click();

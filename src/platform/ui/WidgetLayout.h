@@ -7,12 +7,12 @@
 // cut by the viewport of every paged scroller above it: what lies outside a scroller's
 // rectangle is neither drawn nor hit.
 
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 
 namespace rt {
-
-class GameObject;
 
 // The widget's rectangle, or its nearest placed ancestor's (the canvas, or a 1920x1080 one).
 UiRect WidgetRect(const GameObject& widget);
@@ -25,5 +25,24 @@ UiRect VisibleRect(const GameObject& widget);
 UiRect Intersect(const UiRect& a, const UiRect& b);
 // Canvas pixels per screen pixel when the canvas is stretched over a screen (px) of that size.
 inline Vec2 CanvasPerScreen(const Canvas& canvas, Vec2 screenSize) { return canvas.referenceResolution / screenSize; }
+
+namespace detail {
+template <class Visit>
+void VisitActive(GameObject& object, Visit& visit) {
+  if (!object.ActiveInHierarchy()) return;
+  visit(object);
+  for (Transform* child : object.transform().Children()) VisitActive(child->gameObject(), visit);
+}
+}  // namespace detail
+
+// Visits the active objects of the running scenes (the active one, then the surviving
+// objects) in hierarchy order, the order widgets draw and are hit in, without allocating
+// (hit tests and painting run every frame). `visit` must not change the hierarchy.
+template <class Visit>
+void ForEachActiveObject(Engine& engine, Visit visit) {
+  for (Scene* scene : {&engine.ActiveScene(), &engine.PersistentScene()}) {
+    for (GameObject* root : scene->Roots()) detail::VisitActive(*root, visit);
+  }
+}
 
 }  // namespace rt

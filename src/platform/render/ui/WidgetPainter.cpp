@@ -6,6 +6,7 @@
 #include "platform/render/ui/internal/DrawListGl.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Dropdown.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Text.h"
@@ -75,6 +76,7 @@ struct WidgetPainter::Impl {
   std::vector<Canvas*> canvases;
   std::vector<const Dropdown*> openLists;
   std::vector<std::pair<const char*, const char*>> lines;
+  const GameObject* hovered = nullptr;  // what a resting pointer is on
   Vec2 scale{1, 1};     // screen px per canvas px
   float targetWidth = 0, targetHeight = 0;  // px
 
@@ -170,7 +172,7 @@ void WidgetPainter::Impl::PaintObject(const GameObject& object, bool canvasRoot)
 
 void WidgetPainter::Impl::PaintGraphics(const GameObject& object) {
   const Selectable* selectable = object.GetComponent<Selectable>();
-  const Color tint = selectable ? selectable->StateColor() : Color{};
+  const Color tint = selectable ? selectable->ColorOf(selectable->State(hovered)) : Color{};
   bool clipped = false;
   UiRect area{};
   for (const auto& component : object.Components()) {
@@ -323,15 +325,21 @@ int WidgetPainter::Paint(int width, int height) {
   s.list.PushClipRect(ImVec2(0, 0), ImVec2(w, h), false);
   s.list.PushTextureID(TextureId(s.fontTexture));
 
+  const EventSystem* events = engine_.Find<EventSystem>();
+  s.hovered = events ? events->HoveredObject() : nullptr;
   s.canvases.clear();
-  engine_.ForEachObject([&](GameObject& o) {
+  ForEachActiveObject(engine_, [&](GameObject& o) {
     if (auto* canvas = o.GetComponent<Canvas>(); canvas && canvas->IsActiveAndEnabled()) s.canvases.push_back(canvas);
-    return true;
   });
-  std::stable_sort(s.canvases.begin(), s.canvases.end(),
-                   [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
+  // By sort order, keeping hierarchy order among equals; an insertion sort needs no buffer.
+  for (size_t i = 1; i < s.canvases.size(); ++i) {
+    for (size_t j = i; j > 0 && s.canvases[j - 1]->sortOrder > s.canvases[j]->sortOrder; --j) {
+      std::swap(s.canvases[j - 1], s.canvases[j]);
+    }
+  }
   for (const Canvas* canvas : s.canvases) s.PaintCanvas(*canvas);
   s.canvases.clear();
+  s.hovered = nullptr;
   return s.gl.Draw(s.list, width, height);
 }
 

@@ -4,6 +4,7 @@
 
 #include "PaintedFrame.h"
 #include "menu/MenuRun.h"
+#include "support/CountingAllocator.h"
 
 #include "platform/core/Log.h"
 #include "platform/ui/Dropdown.h"
@@ -63,6 +64,13 @@ TEST(WidgetPainterTest, TheMainMenuIsDrawnWhereTheEventSystemPlacesItsWidgets) {
     // White at 0.9 opacity over black.
     EXPECT_TRUE(Near(pixel, onButton ? rt::Rgba8{230, 230, 230, 255} : kBlack))
         << where << " the play button the picture shows " << int(pixel.r) << "," << int(pixel.g) << "," << int(pixel.b);
+  }
+
+  frame.target->Bind();
+  {
+    testsupport::AllocationCounter counter;
+    rt::WidgetPainter::Of(run.engine).Paint(1280, 720);
+    EXPECT_EQ(counter.Count(), 0) << "painting the same menu again allocates nothing";
   }
 
   const rt::UiRect title = run.Get<rt::RectTransform>("MenuRoot/MainPanel/Title").CanvasRect();
