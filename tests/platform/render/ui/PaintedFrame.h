@@ -1,7 +1,8 @@
 #pragma once
-// A headless context and an off-screen target that widgets are painted into, cleared to
-// black first, and the picture read back; pictures are also written to the test's build
-// folder so a person can look at them.
+// An off-screen target that widgets are painted into, cleared to black first, and the
+// picture read back; pictures are also written to the test's build folder so a person can
+// look at them. All frames share one headless context that lives as long as the program:
+// the GL driver then stays loaded until the end, and each test does not pay for a context.
 
 #include "platform/core/Engine.h"
 #include "platform/render/GlContext.h"
@@ -21,13 +22,12 @@
 namespace painttest {
 
 struct PaintedFrame {
-  std::unique_ptr<rt::HeadlessGl> gl;
   std::unique_ptr<rt::RenderTarget> target;
   int width, height;
 
   PaintedFrame(int w, int h) : width(w), height(h) {
-    std::string whyNot;
-    gl = rt::HeadlessGl::Create(whyNot);
+    static std::string whyNot;
+    static rt::HeadlessGl* gl = rt::HeadlessGl::Create(whyNot).release();
     EXPECT_NE(gl, nullptr) << whyNot;
     if (gl) target = std::make_unique<rt::RenderTarget>(w, h);
   }
