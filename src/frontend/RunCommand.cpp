@@ -9,6 +9,7 @@
 #include "frontend/Commands.h"
 #include "frontend/Flags.h"
 #include "frontend/LevelOption.h"
+#include "frontend/Pictures.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/PlayerPrefs.h"
@@ -46,6 +47,7 @@ struct RunOptions {
   std::string inputScript;          // scripted input for the run
   std::vector<std::string> settings;  // key=value application settings
   int level = 0;                    // selected level number; 0 keeps the default
+  PictureOptions pictures;
 };
 
 int Run(const RunOptions& options) {
@@ -124,9 +126,21 @@ int Run(const RunOptions& options) {
 
     // A refused scene has already logged its line.
     if (scenes.LoadSceneFile(file)) {
-      engine.RunFrames(options.frames, options.dt);
-      rt::LogEvent("run", "ran " + std::to_string(engine.FrameCount()) + " frames of " + engine.ActiveScene().name + ", " +
-                              std::to_string(engine.ObjectCount()) + " objects");
+      PictureTaker pictures(options.pictures);
+      std::string whyNot;
+      bool drawn = pictures.AfterFrame(engine, 0, whyNot);
+      for (int frame = 1; frame <= options.frames && drawn; ++frame) {
+        engine.Frame(options.dt);
+        if (pictures.Wanted()) drawn = pictures.AfterFrame(engine, frame, whyNot);
+      }
+      if (!drawn) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "wildrun run: failed: no picture: %s\n", rt::OneLine(whyNot).c_str());
+        status = kExitFailed;
+      } else {
+        rt::LogEvent("run", "ran " + std::to_string(engine.FrameCount()) + " frames of " + engine.ActiveScene().name +
+                                ", " + std::to_string(engine.ObjectCount()) + " objects");
+      }
     }
   }
   rt::RemoveLogSink(sink);
@@ -160,6 +174,7 @@ void AddRunCommand(CLI::App& app, std::function<int()>& run) {
       ->allow_extra_args(false)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   AddLevelOption(*cmd, options->level);
+  AddPictureOptions(*cmd, options->pictures);
   cmd->callback([&run, options] { run = [options] { return Run(*options); }; });
 }
 

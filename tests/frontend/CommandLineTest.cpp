@@ -105,4 +105,40 @@ TEST_F(CommandLine, ARunThatLoggedAnErrorFailsWithAClosingLine) {
   EXPECT_EQ(lastLevel.errors, "");
 }
 
+TEST_F(CommandLine, PicturesOfChosenFramesLeaveTheRunsLogAsItWas) {
+  // The playtest into the first mission, with and without pictures of the menu and the shop.
+  const std::string playtest = std::string(WR_ASSETS_DIR) + "/playtests/MenuToFirstMission.json";
+  const std::vector<std::string> run = {"run", "MainMenu", "--input", playtest, "--frames", "120", "--seed", "7"};
+  auto withLog = [&](const std::string& log, std::vector<std::string> extra) {
+    std::vector<std::string> args = run;
+    args.insert(args.end(), {"--log", (folder_ / log).string(), "--prefs", (folder_ / ("prefs-" + log)).string()});
+    args.insert(args.end(), extra.begin(), extra.end());
+    return Wildrun(args);
+  };
+  const fs::path menu = folder_ / "menu.png", shop = folder_ / "shop.png";
+  Outcome plain = withLog("plain.jsonl", {});
+  Outcome pictured = withLog("pictured.jsonl", {"--picture", "25:" + menu.string(), "--picture", "85:" + shop.string(),
+                                                "--size", "320x180"});
+  ASSERT_EQ(plain.status, 0) << plain.errors;
+  ASSERT_EQ(pictured.status, 0) << pictured.errors;
+  EXPECT_NE(pictured.errors.find("picture of frame 85: " + shop.string()), std::string::npos) << pictured.errors;
+  for (const fs::path& file : {menu, shop}) {
+    std::ifstream png(file, std::ios::binary);
+    char signature[8] = {};
+    png.read(signature, 8);
+    EXPECT_EQ(std::string(signature + 1, 3), "PNG") << file;
+  }
+  auto read = [](const fs::path& file) {
+    std::ifstream in(file);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string log = read(folder_ / "plain.jsonl");
+  EXPECT_NE(log.find("loaded MainMenu"), std::string::npos);
+  EXPECT_EQ(read(folder_ / "pictured.jsonl"), log) << "drawing only reads the scene";
+
+  Outcome unwritable = withLog("refused.jsonl", {"--picture", "3:" + (folder_ / "no/such/folder.png").string()});
+  EXPECT_EQ(unwritable.status, 1);
+  EXPECT_NE(unwritable.errors.find("wildrun run: failed: no picture: "), std::string::npos) << unwritable.errors;
+}
+
 }  // namespace
