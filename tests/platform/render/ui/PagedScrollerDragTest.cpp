@@ -92,7 +92,8 @@ TEST(PagedScrollerDragTest, WhileDraggedThePagesAreCutAtTheViewportForTheEyeAndT
   const float y = moved.Center().y - 60;  // below the button's number
   auto lit = [&](float x) {
     const PaintedFrame::Box b = frame.ToPicture(rt::UiRect{{x, y}, {x, y}}, canvas);
-    return picture.At(b.left, b.top).r > 128;
+    const rt::Rgba8 p = picture.At(b.left, b.top);
+    return p.r + p.g + p.b > 90;  // the button, not the black behind it
   };
   EXPECT_TRUE(lit(viewport.max.x - 20)) << "the button shows inside the viewport";
   EXPECT_FALSE(lit(viewport.max.x + 20)) << "and is cut at its edge";

@@ -61,8 +61,11 @@ TEST(WidgetPainterTest, TheMainMenuIsDrawnWhereTheEventSystemPlacesItsWidgets) {
     const rt::Vec2 screen = canvasPoint * toScreen;
     const rt::Rgba8 pixel = picture.At(int(screen.x), 720 - 1 - int(screen.y));
     EXPECT_EQ(events.HandlerAt(screen) == run.At("MenuRoot/MainPanel/Play"), onButton) << where << " the play button";
-    // White at 0.9 opacity over black.
-    EXPECT_TRUE(Near(pixel, onButton ? rt::Rgba8{230, 230, 230, 255} : kBlack))
+    // The button's colour at its opacity over black.
+    const rt::Color c = run.Get<rt::Image>("MenuRoot/MainPanel/Play").color;
+    const auto channel = [&](float v) { return static_cast<uint8_t>(std::lround(v * c.a * 255)); };
+    const rt::Rgba8 button{channel(c.r), channel(c.g), channel(c.b), 255};
+    EXPECT_TRUE(Near(pixel, onButton ? button : kBlack))
         << where << " the play button the picture shows " << int(pixel.r) << "," << int(pixel.g) << "," << int(pixel.b);
   }
 
