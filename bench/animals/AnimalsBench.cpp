@@ -12,7 +12,7 @@
 // The iteration time itself is the whole frame (physics of the hit zones, animators, ...).
 
 #include "animals/CustomAI.h"
-#include "menu/MainMenuManager.h"
+#include "session/Session.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/nav/NavSystem.h"
@@ -71,7 +71,7 @@ struct Hunt {
 
   explicit Hunt(int animals) {
     rt::SetLogEcho(rt::LogEcho::Problems);
-    game::MainMenuManager::LevelNumber = kHuntingLevel;
+    game::Session::Of(engine).LevelNumber = kHuntingLevel;
     rt::InstallStandardSystems(engine);
     auto result = engine.Get<rt::SceneManager>().LoadScene("GamePlay");
     if (!result.Ok()) std::fprintf(stderr, "%s\n", result.Error().c_str());
