@@ -18,6 +18,7 @@ inline constexpr int kExitUsage = 2;
 using CommandRegistration = void (*)(CLI::App& app, std::function<int()>& run);
 
 void AddDemoCommand(CLI::App& app, std::function<int()>& run);
+void AddPlayCommand(CLI::App& app, std::function<int()>& run);
 void AddRunCommand(CLI::App& app, std::function<int()>& run);
 void AddValidateCommand(CLI::App& app, std::function<int()>& run);
 

@@ -1,0 +1,158 @@
+// `wildrun play [SCENE]`: the game in a desktop window, in real time. The scene (default the
+// main menu) runs on the engine's fixed-step clock with the measured frame time; each frame
+// draws the 3D scene and then the widgets at the window's drawable size, which is also the
+// event system's screen size and the main camera's picture size, so clicks land on what is
+// drawn. Keyboard, mouse and wheel feed the input system; a click on a button presses it as a
+// finger would. Esc pauses (time scale 0) and resumes. Closing the window ends the run
+// (exit 0, or 1 when anything logged an error). With no display it says so in one line and
+// exits 1. The log is printed, and written with `--log`, as for `wildrun run`.
+
+#include "frontend/Commands.h"
+#include "frontend/RunSetup.h"
+#include "platform/camera/Camera.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/datafile/Quote.h"
+#include "platform/input/InputSystem.h"
+#include "platform/render/SceneRenderer.h"
+#include "platform/render/ui/WidgetPainter.h"
+#include "platform/setup/StandardSystems.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/window/GameWindow.h"
+#include "platform/window/WindowInput.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace frontend {
+
+namespace {
+
+struct PlayOptions {
+  std::string scene = "MainMenu";  // a scene file, or a scene name in the scenes folder
+  RunSetupOptions setup;
+};
+
+constexpr int kWindowWidth = 1280, kWindowHeight = 720;  // window units at start
+
+// The shortest frame (s): the display's refresh period, 60 Hz when it does not say. Vsync
+// already holds frames to it; this keeps a driver whose swap does not wait (a virtual
+// display) from spinning as fast as it can.
+double ShortestFrame() {
+  SDL_DisplayMode mode;
+  const int hz = SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
+  return 1.0 / hz;
+}
+
+// Esc toggles between running and paused; the time scale in force is kept for the resume.
+class Pause {
+ public:
+  void Toggle(rt::Engine& engine) {
+    paused_ = !paused_;
+    if (paused_) {
+      resumeScale_ = engine.TimeScale();
+      engine.SetTimeScale(0);
+      rt::LogEvent("play", "paused");
+    } else {
+      engine.SetTimeScale(resumeScale_);
+      rt::LogEvent("play", "resumed");
+    }
+  }
+
+ private:
+  bool paused_ = false;
+  float resumeScale_ = 1;
+};
+
+// Handles the window's events; false once the window was closed.
+bool PumpEvents(rt::Engine& engine, rt::GameWindow& window, Pause& pause) {
+  rt::InputSystem& input = engine.Get<rt::InputSystem>();
+  const glm::ivec2 windowSize = window.WindowSize(), drawable = window.DrawableSize();
+  bool open = true;
+  for (SDL_Event event; SDL_PollEvent(&event);) {
+    if (event.type == SDL_QUIT) open = false;
+    else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE && event.window.windowID == window.Id())
+      open = false;
+    else if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) {
+      if (event.key.repeat == 0) pause.Toggle(engine);
+    } else if (!(event.type == SDL_KEYUP && event.key.keysym.sym == SDLK_ESCAPE)) {
+      rt::FeedWindowEvent(event, input, windowSize, drawable);
+    }
+  }
+  return open;
+}
+
+int Play(const PlayOptions& options) {
+  RunSetup setup;
+  if (!setup.Open(options.setup)) return kExitFailed;
+
+  std::string whyNot;
+  std::unique_ptr<rt::GameWindow> window = rt::GameWindow::Create("Wildrun", kWindowWidth, kWindowHeight, whyNot);
+  if (!window) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "wildrun play: %s\n", rt::OneLine(whyNot).c_str());
+    window.reset();
+    SDL_Quit();
+    return kExitFailed;
+  }
+
+  {
+    // The engine ends before the window, while the context its GL objects belong to is current.
+    rt::EngineSettings engineSettings;
+    engineSettings.seed = options.setup.seed;
+    rt::Engine engine(engineSettings);
+    rt::InstallStandardSystems(engine);
+    setup.Configure(engine);
+    if (setup.LoadScene(engine, options.scene)) {
+      Pause pause;
+      rt::InputSystem& input = engine.Get<rt::InputSystem>();
+      rt::EventSystem& ui = engine.Get<rt::EventSystem>();
+      const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
+      const double shortestFrame = ShortestFrame();
+      uint64_t last = SDL_GetPerformanceCounter();
+      while (PumpEvents(engine, *window, pause)) {
+        // The screen is the drawable before the frame, so this frame's clicks are routed at it.
+        const glm::ivec2 size = window->DrawableSize();
+        ui.SetScreenSize(rt::Vec2(size));
+        if (rt::Camera* camera = rt::Camera::Main()) {
+          camera->pixelWidth = size.x;
+          camera->pixelHeight = size.y;
+        }
+        uint64_t now = SDL_GetPerformanceCounter();
+        const double early = shortestFrame - static_cast<double>(now - last) / ticksPerSecond;
+        if (early > 0.001) {
+          SDL_Delay(static_cast<uint32_t>(early * 1000));
+          now = SDL_GetPerformanceCounter();
+        }
+        engine.Frame(static_cast<float>(static_cast<double>(now - last) / ticksPerSecond));
+        last = now;
+
+        window->SetCursor(input.CursorLocked(), input.CursorVisible());
+        window->BeginDraw();
+        rt::SceneRenderer::Of(engine).Render(size.x, size.y);
+        rt::WidgetPainter::Of(engine).Paint(size.x, size.y);
+        window->Present();
+      }
+      rt::LogEvent("play", "window closed after " + std::to_string(engine.FrameCount()) + " frames of " +
+                               engine.ActiveScene().name);
+    }
+  }
+  window.reset();
+  SDL_Quit();
+  return setup.Finish("play", kExitOk);
+}
+
+}  // namespace
+
+void AddPlayCommand(CLI::App& app, std::function<int()>& run) {
+  auto* cmd = app.add_subcommand("play", "Play a scene in a window, in real time (Esc pauses, closing the window ends it)");
+  auto options = std::make_shared<PlayOptions>();
+  cmd->add_option("scene", options->scene, "Scene file (or the name of a scene in the scenes folder; default MainMenu)");
+  AddRunSetupOptions(*cmd, options->setup);
+  cmd->callback([&run, options] { run = [options] { return Play(*options); }; });
+}
+
+}  // namespace frontend

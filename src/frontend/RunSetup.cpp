@@ -1,0 +1,106 @@
+#include "frontend/RunSetup.h"
+
+#include "frontend/Commands.h"
+#include "frontend/Flags.h"
+#include "frontend/LevelOption.h"
+#include "platform/app/Application.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/datafile/Quote.h"
+#include "platform/prefs/PlayerPrefs.h"
+#include "platform/prefs/PreferenceStore.h"
+#include "platform/scene/SceneManager.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+namespace frontend {
+
+void AddRunSetupOptions(CLI::App& command, RunSetupOptions& options) {
+  options.seed = rt::EngineSettings{}.seed;
+  command.add_option("--log", options.logFile, "Write the run's events to FILE as JSON lines")->check(NonEmpty("a file name"));
+  command.add_option("--prefs", options.prefsFolder, "Folder of the preference store (default: the user's data folder)")
+      ->check(NonEmpty("a folder name"));
+  command.add_option("--seed", options.seed, "Seed of the run's random numbers");
+  command.add_option("--assets", options.assets, "Assets folder (scenes/, templates/)")->check(NonEmpty("a folder name"));
+  command.add_option("--set", options.settings, "Application setting KEY=VALUE (repeatable)")
+      ->allow_extra_args(false)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  AddLevelOption(command, options.level);
+}
+
+RunSetup::RunSetup() = default;
+
+RunSetup::~RunSetup() {
+  if (sink_ >= 0) {
+    rt::RemoveLogSink(sink_);
+    rt::SetLogEcho(rt::LogEcho::Problems);
+  }
+}
+
+bool RunSetup::Open(const RunSetupOptions& options) {
+  options_ = options;
+  if (!options.assets.empty()) rt::AssetFolders::SetRoot(options.assets);
+  for (const std::string& assignment : options.settings) {
+    if (auto problem = settings_.Assign(assignment)) {
+      std::fprintf(stderr, "--set: %s\n", problem->c_str());
+      return false;
+    }
+  }
+  try {
+    prefs_ = rt::PreferenceStore::Open(options.prefsFolder.empty() ? rt::PreferenceStore::DefaultFolder()
+                                                                   : std::filesystem::path(options.prefsFolder));
+  } catch (const rt::PrefsError& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return false;
+  }
+  usePrefs_ = std::make_unique<rt::ScopedPlayerPrefs>(*prefs_);
+
+  if (!options.logFile.empty()) {
+    eventLog_.open(options.logFile, std::ios::trunc);
+    if (!eventLog_) {
+      std::fprintf(stderr, "%s: expected a log file that can be written, found one that cannot (%s)\n",
+                   rt::OneLine(options.logFile).c_str(), std::strerror(errno));
+      return false;
+    }
+  }
+
+  rt::SetLogEcho(rt::LogEcho::None);
+  // Errors are counted as they come, so the run's outcome can say what went wrong.
+  sink_ = rt::AddLogSink([this](const rt::LogEntry& e) {
+    if (e.kind == "error" && errors_++ == 0) firstError_ = e.text;
+    std::printf("frame %4lld  t=%6.2fs  [%s] %s\n", static_cast<long long>(e.frame), e.time, e.kind.c_str(), e.text.c_str());
+    if (eventLog_.is_open()) {
+      nlohmann::ordered_json line = {{"frame", e.frame}, {"time", e.time}, {"kind", e.kind}, {"text", e.text}};
+      eventLog_ << line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
+    }
+  });
+  return true;
+}
+
+void RunSetup::Configure(rt::Engine& engine) const {
+  for (const auto& [key, value] : settings_.All()) rt::Application::CurrentSettings().Set(key, value);
+  SelectLevel(engine, options_.level);
+}
+
+bool RunSetup::LoadScene(rt::Engine& engine, const std::string& scene) const {
+  std::filesystem::path file = scene;
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(file, ec)) rt::AssetFolders::SetScenes(file.parent_path());
+  else file = rt::SceneManager::SceneFile(scene);
+  return engine.Get<rt::SceneManager>().LoadSceneFile(file).Ok();
+}
+
+int RunSetup::Finish(const char* command, int status) const {
+  if (errors_ == 0) return status;
+  std::fflush(stdout);
+  std::fprintf(stderr, "wildrun %s: failed: the run logged %zu error%s, the first: %s\n", command, errors_,
+               errors_ == 1 ? "" : "s", rt::OneLine(firstError_).c_str());
+  return kExitFailed;
+}
+
+}  // namespace frontend

@@ -1,0 +1,97 @@
+#include "platform/window/WindowInput.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+namespace rt {
+
+namespace {
+
+// Keys outside the letter and digit runs.
+constexpr std::array<std::pair<SDL_Keycode, Key>, 48> kNamedKeys{{
+    {SDLK_RETURN, Key::Return}, {SDLK_KP_ENTER, Key::Return}, {SDLK_SPACE, Key::Space},
+    {SDLK_ESCAPE, Key::Escape}, {SDLK_TAB, Key::Tab}, {SDLK_BACKSPACE, Key::Backspace},
+    {SDLK_DELETE, Key::Delete}, {SDLK_INSERT, Key::Insert}, {SDLK_HOME, Key::Home},
+    {SDLK_END, Key::End}, {SDLK_PAGEUP, Key::PageUp}, {SDLK_PAGEDOWN, Key::PageDown},
+    {SDLK_LSHIFT, Key::LeftShift}, {SDLK_RSHIFT, Key::RightShift}, {SDLK_LCTRL, Key::LeftControl},
+    {SDLK_RCTRL, Key::RightControl}, {SDLK_LALT, Key::LeftAlt}, {SDLK_RALT, Key::RightAlt},
+    {SDLK_UP, Key::UpArrow}, {SDLK_DOWN, Key::DownArrow}, {SDLK_LEFT, Key::LeftArrow},
+    {SDLK_RIGHT, Key::RightArrow}, {SDLK_F1, Key::F1}, {SDLK_F2, Key::F2}, {SDLK_F3, Key::F3},
+    {SDLK_F4, Key::F4}, {SDLK_F5, Key::F5}, {SDLK_F6, Key::F6}, {SDLK_F7, Key::F7},
+    {SDLK_F8, Key::F8}, {SDLK_F9, Key::F9}, {SDLK_F10, Key::F10}, {SDLK_F11, Key::F11},
+    {SDLK_F12, Key::F12}, {SDLK_COMMA, Key::Comma}, {SDLK_PERIOD, Key::Period},
+    {SDLK_MINUS, Key::Minus}, {SDLK_EQUALS, Key::Equals}, {SDLK_SLASH, Key::Slash},
+    {SDLK_SEMICOLON, Key::Semicolon}, {SDLK_QUOTE, Key::Quote}, {SDLK_LEFTBRACKET, Key::LeftBracket},
+    {SDLK_RIGHTBRACKET, Key::RightBracket}, {SDLK_BACKQUOTE, Key::Backquote},
+    {SDLK_KP_8, Key::UpArrow}, {SDLK_KP_2, Key::DownArrow}, {SDLK_KP_4, Key::LeftArrow},
+    {SDLK_KP_6, Key::RightArrow},
+}};
+
+// SDL's mouse buttons as the runtime's pointer buttons (0 primary, 1 secondary, 2 middle).
+int PointerButtonFromSdl(uint8_t button) {
+  switch (button) {
+    case SDL_BUTTON_LEFT: return 0;
+    case SDL_BUTTON_RIGHT: return 1;
+    case SDL_BUTTON_MIDDLE: return 2;
+    default: return -1;
+  }
+}
+
+Vec2 Scale(glm::ivec2 windowSize, glm::ivec2 drawableSize) {
+  return {windowSize.x > 0 ? static_cast<float>(drawableSize.x) / static_cast<float>(windowSize.x) : 1.0f,
+          windowSize.y > 0 ? static_cast<float>(drawableSize.y) / static_cast<float>(windowSize.y) : 1.0f};
+}
+
+}  // namespace
+
+std::optional<Key> KeyFromSdl(SDL_Keycode code) {
+  if (code >= SDLK_a && code <= SDLK_z) return static_cast<Key>(static_cast<int>(Key::A) + (code - SDLK_a));
+  if (code >= SDLK_0 && code <= SDLK_9) return static_cast<Key>(static_cast<int>(Key::Alpha0) + (code - SDLK_0));
+  auto found = std::find_if(kNamedKeys.begin(), kNamedKeys.end(), [code](const auto& entry) { return entry.first == code; });
+  if (found == kNamedKeys.end()) return std::nullopt;
+  return found->second;
+}
+
+Vec2 ScreenFromWindow(glm::ivec2 windowPosition, glm::ivec2 windowSize, glm::ivec2 drawableSize) {
+  const Vec2 scale = Scale(windowSize, drawableSize);
+  return {static_cast<float>(windowPosition.x) * scale.x, static_cast<float>(windowSize.y - windowPosition.y) * scale.y};
+}
+
+bool FeedWindowEvent(const SDL_Event& event, InputSystem& input, glm::ivec2 windowSize, glm::ivec2 drawableSize) {
+  switch (event.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      if (event.key.repeat != 0) return true;
+      if (auto key = KeyFromSdl(event.key.keysym.sym)) {
+        input.Queue(InputEvent::KeyChange(*key, event.type == SDL_KEYDOWN));
+      }
+      return true;
+    }
+    case SDL_MOUSEMOTION: {
+      if (SDL_GetRelativeMouseMode()) {
+        const Vec2 scale = Scale(windowSize, drawableSize);
+        input.MovePointer({static_cast<float>(event.motion.xrel) * scale.x, -static_cast<float>(event.motion.yrel) * scale.y});
+      } else {
+        input.SetPointer(ScreenFromWindow({event.motion.x, event.motion.y}, windowSize, drawableSize));
+      }
+      return true;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      const int button = PointerButtonFromSdl(event.button.button);
+      if (button < 0) return true;
+      if (!SDL_GetRelativeMouseMode()) input.SetPointer(ScreenFromWindow({event.button.x, event.button.y}, windowSize, drawableSize));
+      input.PointerButton(button, event.type == SDL_MOUSEBUTTONDOWN);
+      return true;
+    }
+    case SDL_MOUSEWHEEL: {
+      const float flip = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+      input.Scroll(Vec2{static_cast<float>(event.wheel.x), static_cast<float>(event.wheel.y)} * flip);
+      return true;
+    }
+    default: return false;
+  }
+}
+
+}  // namespace rt
