@@ -71,12 +71,14 @@ bool RunSetup::Open(const RunSetupOptions& options) {
 
   rt::SetLogEcho(rt::LogEcho::None);
   // Errors are counted as they come, so the run's outcome can say what went wrong.
+  // Each entry reaches the log file as it happens, so the file can be followed while the run
+  // goes on and keeps everything up to a crash.
   sink_ = rt::AddLogSink([this](const rt::LogEntry& e) {
     if (e.kind == "error" && errors_++ == 0) firstError_ = e.text;
     std::printf("frame %4lld  t=%6.2fs  [%s] %s\n", static_cast<long long>(e.frame), e.time, e.kind.c_str(), e.text.c_str());
     if (eventLog_.is_open()) {
       nlohmann::ordered_json line = {{"frame", e.frame}, {"time", e.time}, {"kind", e.kind}, {"text", e.text}};
-      eventLog_ << line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
+      eventLog_ << line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n' << std::flush;
     }
   });
   return true;

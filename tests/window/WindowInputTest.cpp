@@ -1,0 +1,102 @@
+// SDL's keyboard, mouse and wheel events as the input system sees them, and a mouse click
+// through them on the bundled menu's Play button, on a screen twice as dense as its window.
+
+#include "menu/MainMenuManager.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/window/WindowInput.h"
+#include "window/MenuButtons.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+SDL_Event KeyEvent(SDL_Keycode code, bool down, bool repeat = false) {
+  SDL_Event e{};
+  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  e.key.keysym.sym = code;
+  e.key.repeat = repeat ? 1 : 0;
+  return e;
+}
+
+SDL_Event ButtonEvent(uint8_t button, bool down, glm::ivec2 at) {
+  SDL_Event e{};
+  e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+  e.button.button = button;
+  e.button.x = at.x;
+  e.button.y = at.y;
+  return e;
+}
+
+TEST(WindowInput, KeysByWhatTheyMean) {
+  const struct {
+    SDL_Keycode code;
+    std::optional<rt::Key> key;
+  } cases[] = {
+      {SDLK_a, rt::Key::A},          {SDLK_z, rt::Key::Z},           {SDLK_0, rt::Key::Alpha0},
+      {SDLK_9, rt::Key::Alpha9},     {SDLK_LSHIFT, rt::Key::LeftShift}, {SDLK_RIGHT, rt::Key::RightArrow},
+      {SDLK_F12, rt::Key::F12},      {SDLK_BACKQUOTE, rt::Key::Backquote}, {SDLK_KP_ENTER, rt::Key::Return},
+      {SDLK_CAPSLOCK, std::nullopt}, {SDLK_UNKNOWN, std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(rt::KeyFromSdl(c.code), c.key) << SDL_GetKeyName(c.code);
+}
+
+TEST(WindowInput, WindowUnitsBecomeScreenPixelsFromTheBottomLeft) {
+  // 1:1, then a drawable twice the window's size.
+  EXPECT_EQ(rt::ScreenFromWindow({0, 0}, {1280, 720}, {1280, 720}), rt::Vec2(0, 720));
+  EXPECT_EQ(rt::ScreenFromWindow({100, 700}, {1280, 720}, {1280, 720}), rt::Vec2(100, 20));
+  EXPECT_EQ(rt::ScreenFromWindow({100, 300}, {640, 360}, {1280, 720}), rt::Vec2(200, 120));
+}
+
+TEST(WindowInput, KeysWheelAndRepeatsReachTheInputSystem) {
+  rt::Engine engine;
+  rt::InputSystem& input = engine.Get<rt::InputSystem>();
+  const glm::ivec2 size{1280, 720};
+  rt::FeedWindowEvent(KeyEvent(SDLK_w, true), input, size, size);
+  SDL_Event wheel{};
+  wheel.type = SDL_MOUSEWHEEL;
+  wheel.wheel.y = 2;
+  wheel.wheel.direction = SDL_MOUSEWHEEL_FLIPPED;
+  rt::FeedWindowEvent(wheel, input, size, size);
+  engine.Frame(0.1f);
+  EXPECT_TRUE(input.GetKeyDown(rt::Key::W));
+  EXPECT_FLOAT_EQ(input.GetAxis("Mouse ScrollWheel"), -2 * rt::InputSystem::kScrollAxisPerNotch);
+
+  // The system's key repeat is not a new press, and a release lets go.
+  rt::FeedWindowEvent(KeyEvent(SDLK_w, true, true), input, size, size);
+  engine.Frame(0.1f);
+  EXPECT_TRUE(input.GetKey(rt::Key::W));
+  EXPECT_FALSE(input.GetKeyDown(rt::Key::W));
+  rt::FeedWindowEvent(KeyEvent(SDLK_w, false), input, size, size);
+  engine.Frame(0.1f);
+  EXPECT_TRUE(input.GetKeyUp(rt::Key::W));
+
+  SDL_Event resize{};
+  resize.type = SDL_WINDOWEVENT;
+  EXPECT_FALSE(rt::FeedWindowEvent(resize, input, size, size));
+}
+
+TEST(WindowInput, AClickOnTheMenusPlayButtonOpensTheLevelSelection) {
+  testsupport::BundledGame game;
+  game.Load("MainMenu");
+  game.RunFor(0.5f);
+  const glm::ivec2 window{640, 360}, drawable{1280, 720};
+  game.engine.Get<rt::EventSystem>().SetScreenSize(rt::Vec2(drawable));
+  const rt::Vec2 play = windowtests::WidgetCentre(game, "Play", rt::Vec2(drawable));
+  ASSERT_FALSE(std::isnan(play.x)) << "no Play button in the menu";
+  // Back to window units, origin top-left.
+  const glm::ivec2 at{static_cast<int>(play.x / 2), static_cast<int>((720 - play.y) / 2)};
+
+  rt::InputSystem& input = game.engine.Get<rt::InputSystem>();
+  rt::FeedWindowEvent(ButtonEvent(SDL_BUTTON_LEFT, true, at), input, window, drawable);
+  game.engine.Frame(game.frame);
+  rt::FeedWindowEvent(ButtonEvent(SDL_BUTTON_LEFT, false, at), input, window, drawable);
+  game.RunFor(0.2f);
+
+  game::MainMenuManager* menu = game::MainMenuManager::instance().Get();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_NE(menu->LevelSelectionPanel.Get(), nullptr);
+  EXPECT_TRUE(menu->LevelSelectionPanel->ActiveInHierarchy());
+  EXPECT_FALSE(menu->MainPanel->ActiveInHierarchy());
+}
+
+}  // namespace
