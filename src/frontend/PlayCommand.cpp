@@ -3,12 +3,14 @@
 // draws the 3D scene and then the widgets at the window's drawable size, which is also the
 // event system's screen size and the main camera's picture size, so clicks land on what is
 // drawn. Keyboard, mouse and wheel feed the input system; a click on a button presses it as a
-// finger would. Esc pauses (time scale 0) and resumes. Closing the window ends the run
+// finger would; what sounds plays on the sound card. Esc pauses (time scale 0, sound held)
+// and resumes. Closing the window ends the run
 // (exit 0, or 1 when anything logged an error). With no display it says so in one line and
 // exits 1. The log is printed, and written with `--log`, as for `wildrun run`.
 
 #include "frontend/Commands.h"
 #include "frontend/RunSetup.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/camera/Camera.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -18,6 +20,7 @@
 #include "platform/render/ui/WidgetPainter.h"
 #include "platform/setup/StandardSystems.h"
 #include "platform/ui/EventSystem.h"
+#include "platform/window/AudioOutput.h"
 #include "platform/window/GameWindow.h"
 #include "platform/window/WindowInput.h"
 
@@ -47,23 +50,28 @@ double ShortestFrame() {
   return 1.0 / hz;
 }
 
-// Esc toggles between running and paused; the time scale in force is kept for the resume.
+// Esc toggles between running and paused: time stands still and the sound is held. The time
+// scale and the sound's own pause in force are kept for the resume.
 class Pause {
  public:
   void Toggle(rt::Engine& engine) {
+    rt::AudioSystem& audio = engine.Get<rt::AudioSystem>();
     paused_ = !paused_;
     if (paused_) {
       resumeScale_ = engine.TimeScale();
+      audioWasPaused_ = audio.IsPaused();
       engine.SetTimeScale(0);
+      audio.SetPaused(true);
       rt::LogEvent("play", "paused");
     } else {
       engine.SetTimeScale(resumeScale_);
+      audio.SetPaused(audioWasPaused_);
       rt::LogEvent("play", "resumed");
     }
   }
 
  private:
-  bool paused_ = false;
+  bool paused_ = false, audioWasPaused_ = false;
   float resumeScale_ = 1;
 };
 
@@ -99,6 +107,9 @@ int Play(const PlayOptions& options) {
     return kExitFailed;
   }
 
+  // The game plays silently when there is no sound device.
+  std::unique_ptr<rt::AudioOutput> sound = rt::AudioOutput::Open(whyNot);
+
   {
     // The engine ends before the window, while the context its GL objects belong to is current.
     rt::EngineSettings engineSettings;
@@ -106,6 +117,7 @@ int Play(const PlayOptions& options) {
     rt::Engine engine(engineSettings);
     rt::InstallStandardSystems(engine);
     setup.Configure(engine);
+    if (!sound) rt::LogWarning("wildrun play: " + whyNot + "; playing without sound");
     if (setup.LoadScene(engine, options.scene)) {
       Pause pause;
       rt::InputSystem& input = engine.Get<rt::InputSystem>();
@@ -127,8 +139,10 @@ int Play(const PlayOptions& options) {
           SDL_Delay(static_cast<uint32_t>(early * 1000));
           now = SDL_GetPerformanceCounter();
         }
-        engine.Frame(static_cast<float>(static_cast<double>(now - last) / ticksPerSecond));
+        const double frameTime = static_cast<double>(now - last) / ticksPerSecond;  // s
+        engine.Frame(static_cast<float>(frameTime));
         last = now;
+        if (sound) sound->Mix(engine.Get<rt::AudioSystem>(), frameTime);
 
         window->SetCursor(input.CursorLocked(), input.CursorVisible());
         window->BeginDraw();
@@ -140,6 +154,7 @@ int Play(const PlayOptions& options) {
                                engine.ActiveScene().name);
     }
   }
+  sound.reset();
   window.reset();
   SDL_Quit();
   return setup.Finish("play", kExitOk);
