@@ -75,6 +75,37 @@ TEST(WindowInput, KeysWheelAndRepeatsReachTheInputSystem) {
   EXPECT_FALSE(rt::FeedWindowEvent(resize, input, size, size));
 }
 
+TEST(WindowInput, TheLeftStickSteersAndLetsTheKeysBackInsideItsDeadZone) {
+  const struct {
+    int16_t raw;
+    float value;
+  } sticks[] = {{0, 0}, {6000, 0}, {-6000, 0}, {32767, 1}, {-32768, -1}, {static_cast<int16_t>(32767 * 0.6), 0.5f}};
+  for (const auto& s : sticks) EXPECT_NEAR(rt::StickValue(s.raw), s.value, 1e-4) << s.raw;
+
+  rt::Engine engine;
+  rt::InputSystem& input = engine.Get<rt::InputSystem>();
+  const glm::ivec2 size{1280, 720};
+  auto stick = [&](SDL_GameControllerAxis axis, int16_t value) {
+    SDL_Event e{};
+    e.type = SDL_CONTROLLERAXISMOTION;
+    e.caxis.axis = static_cast<uint8_t>(axis);
+    e.caxis.value = value;
+    rt::FeedWindowEvent(e, input, size, size);
+  };
+  stick(SDL_CONTROLLER_AXIS_LEFTX, 32767);
+  stick(SDL_CONTROLLER_AXIS_LEFTY, -32768);  // pushed away from the player
+  engine.Frame(0.1f);
+  EXPECT_FLOAT_EQ(input.GetAxis(rt::Axis::Horizontal), 1);
+  EXPECT_FLOAT_EQ(input.GetAxis(rt::Axis::Vertical), 1);
+
+  // Let go: the keys steer again (A held pulls Horizontal down from where the stick left it).
+  stick(SDL_CONTROLLER_AXIS_LEFTX, 100);
+  rt::FeedWindowEvent(KeyEvent(SDLK_a, true), input, size, size);
+  engine.Frame(0.1f);
+  EXPECT_LT(input.GetAxis(rt::Axis::Horizontal), 0.5f);
+  EXPECT_FLOAT_EQ(input.GetAxisRaw(rt::Axis::Horizontal), -1);
+}
+
 TEST(WindowInput, AClickOnTheMenusPlayButtonOpensTheLevelSelection) {
   testsupport::BundledGame game;
   game.Load("MainMenu");

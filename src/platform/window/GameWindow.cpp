@@ -10,6 +10,8 @@ std::unique_ptr<GameWindow> GameWindow::Create(const std::string& title, int wid
     whyNot = std::string("no display to open a window on (") + SDL_GetError() + ")";
     return nullptr;
   }
+  // Without controller support the game still plays with keyboard and mouse.
+  if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) == 0) SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -37,6 +39,7 @@ std::unique_ptr<GameWindow> GameWindow::Create(const std::string& title, int wid
 GameWindow::~GameWindow() {
   if (context_) SDL_GL_DeleteContext(context_);
   if (window_) SDL_DestroyWindow(window_);
+  SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 

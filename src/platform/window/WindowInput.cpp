@@ -1,6 +1,7 @@
 #include "platform/window/WindowInput.h"
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <utility>
 
@@ -53,6 +54,13 @@ std::optional<Key> KeyFromSdl(SDL_Keycode code) {
   return found->second;
 }
 
+float StickValue(int16_t raw) {
+  const float travel = std::max(-1.0f, static_cast<float>(raw) / 32767.0f);
+  const float beyond = std::abs(travel) - kStickDeadZone;
+  if (beyond <= 0) return 0;
+  return std::copysign(beyond / (1 - kStickDeadZone), travel);
+}
+
 Vec2 ScreenFromWindow(glm::ivec2 windowPosition, glm::ivec2 windowSize, glm::ivec2 drawableSize) {
   const Vec2 scale = Scale(windowSize, drawableSize);
   return {static_cast<float>(windowPosition.x) * scale.x, static_cast<float>(windowSize.y - windowPosition.y) * scale.y};
@@ -88,6 +96,21 @@ bool FeedWindowEvent(const SDL_Event& event, InputSystem& input, glm::ivec2 wind
     case SDL_MOUSEWHEEL: {
       const float flip = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
       input.Scroll(Vec2{static_cast<float>(event.wheel.x), static_cast<float>(event.wheel.y)} * flip);
+      return true;
+    }
+    case SDL_CONTROLLERDEVICEADDED: SDL_GameControllerOpen(event.cdevice.which); return true;
+    case SDL_CONTROLLERDEVICEREMOVED: {
+      if (SDL_GameController* pad = SDL_GameControllerFromInstanceID(event.cdevice.which)) SDL_GameControllerClose(pad);
+      return true;
+    }
+    case SDL_CONTROLLERAXISMOTION: {
+      const bool horizontal = event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX;
+      if (!horizontal && event.caxis.axis != SDL_CONTROLLER_AXIS_LEFTY) return true;
+      const Axis axis = horizontal ? Axis::Horizontal : Axis::Vertical;
+      // SDL's stick reads + downwards; the game's Vertical is + forward.
+      const float value = StickValue(event.caxis.value) * (horizontal ? 1.0f : -1.0f);
+      if (value == 0) input.ClearAxis(axis);
+      else input.SetAxis(axis, value);
       return true;
     }
     default: return false;

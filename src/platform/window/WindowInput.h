@@ -10,6 +10,9 @@
 //   so a click lands on the widget under it as a finger's tap would.
 // - While the cursor is locked, motion arrives as relative movement (MovePointer).
 // - Wheel notches go to Scroll (+y away from the user whatever the system's scroll setting).
+// - A game controller's left stick sets the Horizontal (+ right) and Vertical (+ forward) axes;
+//   back inside its dead zone (kStickDeadZone of full travel) the axis is cleared, so the keys
+//   steer it again. Controllers are opened as they are plugged in and closed as they go.
 
 #include "platform/input/InputSystem.h"
 #include "platform/math/Math.h"
@@ -19,6 +22,12 @@
 #include <optional>
 
 namespace rt {
+
+inline constexpr float kStickDeadZone = 0.2f;  // fraction of a stick's travel that reads 0
+
+// The axis value for a stick position of `raw` (SDL's -32768..32767): 0 inside the dead
+// zone, then rising linearly to 1 at full travel.
+float StickValue(int16_t raw);
 
 // The game's key for an SDL keycode, or nullopt for one it has no name for.
 std::optional<Key> KeyFromSdl(SDL_Keycode code);
