@@ -40,7 +40,11 @@ wait_for() {  # wait_for TEXT: until the log has TEXT, at most 5 s
   for i in $(seq 50); do grep -qF "$1" "$log" 2>/dev/null && return 0; sleep 0.1; done
   echo "the log never showed $1" >&2; return 1
 }
-"$wildrun" play MainMenu --log "$log" --prefs "$prefs" >/dev/null &
+# The window brings in the desktop's own libraries (D-Bus, the X and GL drivers), which keep
+# allocations to the end of the process; under the sanitizer build the leak check would
+# report them as the program's. Every other check of the sanitizer stays on.
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+  "$wildrun" play MainMenu --log "$log" --prefs "$prefs" >/dev/null &
 pid=$!
 window=$(timeout 5 xdotool search --sync --name '^Wildrun$' | head -1)
 [ -n "$window" ] || { echo "no window" >&2; kill $pid; exit 3; }
