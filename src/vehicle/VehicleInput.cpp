@@ -79,11 +79,12 @@ void VehicleInput::Update() {
   else if (rt::Input::GetKeyUp(rt::Key::B))
     Announce(EndBreak(), false);
 
-  gas() = rt::Input::GetAxis(rt::Axis::Vertical);
-  steering() = rt::Input::GetAxis(rt::Axis::Horizontal);
-  frontBrake() = rt::Input::GetKey(rt::Key::F) ? 1.0f : 0.0f;
-  backBrake() = rt::Input::GetKey(rt::Key::B) ? 1.0f : 0.0f;
-  forceAccelerate() = rt::Input::GetKey(rt::Key::E) ? 1.0f : 0.0f;
+  Session& session = Session::Current();
+  session.gas = rt::Input::GetAxis(rt::Axis::Vertical);
+  session.steering = rt::Input::GetAxis(rt::Axis::Horizontal);
+  session.frontBrake = rt::Input::GetKey(rt::Key::F) ? 1.0f : 0.0f;
+  session.backBrake = rt::Input::GetKey(rt::Key::B) ? 1.0f : 0.0f;
+  session.forceAccelerate = rt::Input::GetKey(rt::Key::E) ? 1.0f : 0.0f;
 }
 
 }  // namespace game

@@ -94,11 +94,12 @@ void VehicleUserController::FixedUpdate() {
       ChaseTarget();
     } else {
       // The on-screen steering is mirrored: right on the screen is a negative steering input.
-      horizontal = -VehicleInput::steering();
-      vertical = VehicleInput::gas();
-      frontBrake = VehicleInput::frontBrake();
-      backBrake = VehicleInput::backBrake();
-      forceAccelerate = VehicleInput::forceAccelerate();
+      const Session& input = Session::Current();
+      horizontal = -input.steering;
+      vertical = input.gas;
+      frontBrake = input.frontBrake;
+      backBrake = input.backBrake;
+      forceAccelerate = input.forceAccelerate;
     }
   }
   if (isDead) {

@@ -2,6 +2,7 @@
 
 #include "platform/camera/Camera.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/internal/GlProgram.h"
 #include "platform/render/internal/MeshData.h"
 #include "platform/terrain/Terrain.h"
 
@@ -90,39 +91,12 @@ const char* const kShadowFragmentShader = R"(
 void main() {}
 )";
 
-// Throws the driver's log when a shader did not compile or a program did not link; the
-// broken object is deleted first.
-void RequireBuilt(GLuint object, GLenum status, PFNGLGETSHADERIVPROC getStatus, PFNGLGETSHADERINFOLOGPROC getLog,
-                  void (*discard)(GLuint), const std::string& what) {
-  GLint ok = 0;
-  getStatus(object, status, &ok);
-  if (ok) return;
-  char log[1024] = {};
-  getLog(object, sizeof log, nullptr, log);
-  discard(object);
-  throw std::runtime_error("scene renderer: the " + what + ": " + log);
-}
-
-GLuint CompileShader(GLenum kind, std::initializer_list<const char*> sources, const char* what) {
-  GLuint shader = glCreateShader(kind);
-  glShaderSource(shader, static_cast<GLsizei>(sources.size()), sources.begin(), nullptr);
-  glCompileShader(shader);
-  RequireBuilt(shader, GL_COMPILE_STATUS, glGetShaderiv, glGetShaderInfoLog, [](GLuint s) { glDeleteShader(s); },
-               std::string(what) + " shader does not compile");
-  return shader;
-}
-
+// The scene's programs; a driver that cannot build them leaves nothing to draw with.
 GLuint LinkProgram(const char* vertexSource, const char* fragmentSource, const char* what) {
-  GLuint vertex = CompileShader(GL_VERTEX_SHADER, {kPlacementSource, vertexSource}, what);
-  GLuint fragment = CompileShader(GL_FRAGMENT_SHADER, {"#version 330 core\n", fragmentSource}, what);
-  GLuint program = glCreateProgram();
-  glAttachShader(program, vertex);
-  glAttachShader(program, fragment);
-  glLinkProgram(program);
-  glDeleteShader(vertex);
-  glDeleteShader(fragment);
-  RequireBuilt(program, GL_LINK_STATUS, glGetProgramiv, glGetProgramInfoLog, [](GLuint p) { glDeleteProgram(p); },
-               std::string(what) + " program does not link");
+  std::string whyNot;
+  GLuint program =
+      render::BuildProgram({kPlacementSource, vertexSource}, {"#version 330 core\n", fragmentSource}, what, whyNot);
+  if (!program) throw std::runtime_error("scene renderer: the " + whyNot);
   return program;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/render/ui/internal/DrawListGl.h"
 
+#include "platform/render/internal/GlProgram.h"
+
 #include <epoxy/gl.h>
 #include <imgui.h>
 
@@ -31,44 +33,11 @@ out vec4 outColour;
 void main() { outColour = fragColour * texture(picture, fragUv); }
 )";
 
-GLuint Compile(GLenum kind, const char* source, std::string& whyNot) {
-  GLuint shader = glCreateShader(kind);
-  glShaderSource(shader, 1, &source, nullptr);
-  glCompileShader(shader);
-  GLint ok = 0;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[512] = {};
-    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-    whyNot = std::string("widget shader does not compile: ") + log;
-    glDeleteShader(shader);
-    return 0;
-  }
-  return shader;
-}
-
 }  // namespace
 
 bool DrawListGl::Create(std::string& whyNot) {
-  GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader, whyNot);
-  GLuint fs = vs ? Compile(GL_FRAGMENT_SHADER, kFragmentShader, whyNot) : 0;
-  if (!fs) {
-    if (vs) glDeleteShader(vs);
-    return false;
-  }
-  GLuint program = glCreateProgram();
-  glAttachShader(program, vs);
-  glAttachShader(program, fs);
-  glLinkProgram(program);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint ok = 0;
-  glGetProgramiv(program, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    whyNot = "widget shader program does not link";
-    glDeleteProgram(program);
-    return false;
-  }
+  GLuint program = render::BuildProgram({kVertexShader}, {kFragmentShader}, "widget", whyNot);
+  if (!program) return false;
   program_ = program;
   projection_ = glGetUniformLocation(program, "projection");
   texture_ = glGetUniformLocation(program, "picture");
