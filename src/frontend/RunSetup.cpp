@@ -7,6 +7,8 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/datafile/Quote.h"
+#include "platform/nav/NavMeshCache.h"
+#include "platform/nav/NavSystem.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/scene/SceneManager.h"
@@ -30,6 +32,10 @@ void AddRunSetupOptions(CLI::App& command, RunSetupOptions& options) {
   command.add_option("--set", options.settings, "Application setting KEY=VALUE (repeatable)")
       ->allow_extra_args(false)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  command.add_option("--nav-cache", options.navCache,
+                     "Folder of baked navigation meshes, reused while the level is unchanged (default: the user's "
+                     "cache folder; off: keep them in memory only)")
+      ->check(NonEmpty("a folder name or off"));
   AddLevelOption(command, options.level);
 }
 
@@ -59,6 +65,9 @@ bool RunSetup::Open(const RunSetupOptions& options) {
     return false;
   }
   usePrefs_ = std::make_unique<rt::ScopedPlayerPrefs>(*prefs_);
+  navCache_ = std::make_shared<rt::NavMeshCache>(options.navCache == "off" ? std::filesystem::path()
+                                                 : options.navCache.empty() ? rt::NavMeshCache::DefaultFolder()
+                                                                            : std::filesystem::path(options.navCache));
 
   if (!options.logFile.empty()) {
     eventLog_.open(options.logFile, std::ios::trunc);
@@ -87,6 +96,7 @@ bool RunSetup::Open(const RunSetupOptions& options) {
 void RunSetup::Configure(rt::Engine& engine) const {
   for (const auto& [key, value] : settings_.All()) rt::Application::CurrentSettings().Set(key, value);
   SelectLevel(engine, options_.level);
+  engine.Get<rt::NavSystem>().SetCache(navCache_);
 }
 
 bool RunSetup::LoadScene(rt::Engine& engine, const std::string& scene) const {

@@ -1,6 +1,6 @@
 #pragma once
 // What `wildrun run` and `wildrun play` share: the flags that set a run up (`--log`,
-// `--prefs`, `--seed`, `--assets`, `--set`, `--level`) and the work they do around the engine:
+// `--prefs`, `--seed`, `--assets`, `--set`, `--level`, `--nav-cache`) and the work they do around the engine:
 // settings checked, the preference store and the event log opened, every log entry printed
 // and counted, the first scene loaded, and the closing line of a run that logged errors.
 //
@@ -20,6 +20,7 @@
 
 namespace rt {
 class Engine;
+class NavMeshCache;
 class PreferenceStore;
 class ScopedPlayerPrefs;
 }  // namespace rt
@@ -33,6 +34,7 @@ struct RunSetupOptions {
   std::string assets;                 // assets folder; not given: the default
   std::vector<std::string> settings;  // key=value application settings
   int level = 0;                      // selected level number; 0 keeps the default
+  std::string navCache;               // folder of baked navigation meshes; "off": memory only; empty: the user's cache folder
 };
 
 // Adds the shared flags to `command`.
@@ -62,6 +64,7 @@ class RunSetup {
   rt::Settings settings_;
   std::unique_ptr<rt::PreferenceStore> prefs_;
   std::unique_ptr<rt::ScopedPlayerPrefs> usePrefs_;
+  std::shared_ptr<rt::NavMeshCache> navCache_;
   std::ofstream eventLog_;
   int sink_ = -1;
   size_t errors_ = 0;

@@ -123,10 +123,29 @@ bool NavSystem::Bake(const NavMeshSettings* settings) {
   detour_->Free();
 
   nav::CollectGeometry(engine_, chosen, detour_->geometry);
-  std::string error;
-  int polygons = 0;
-  dtNavMesh* mesh = nav::BuildNavMesh(detour_->geometry, chosen, polygons, error);
-  ++stats_.bakes;
+  const uint64_t key = nav::BakeKey(detour_->geometry, chosen);
+  std::shared_ptr<const NavMeshBake> bake = cache_ ? cache_->Find(key) : nullptr;
+  if (bake) {
+    ++stats_.cacheHits;
+  } else {
+    auto fresh = std::make_shared<NavMeshBake>();
+    nav::BakeTile(detour_->geometry, chosen, *fresh);
+    ++stats_.bakes;
+    bake = fresh;
+    if (cache_) cache_->Store(key, bake);
+  }
+  // The bake's lines are logged whether it was made now or kept, so runs log alike.
+  for (const NavMeshBake::Line& line : bake->lines) {
+    if (line.warning) LogWarning(line.text);
+    else LogEvent("nav", line.text);
+  }
+  std::string error = bake->error;
+  dtNavMesh* mesh = bake->tileData.empty() ? nullptr : nav::LoadTile(bake->tileData, error);
+  const int polygons = mesh ? bake->polygons : 0;
+  if (bake->cellSize > 0) {
+    chosen.cellSize = bake->cellSize;
+    chosen.cellHeight = bake->cellHeight;
+  }
   stats_.lastBakeMs = Ms(start, Clock::now());
   baked_ = chosen;
   if (!mesh) {

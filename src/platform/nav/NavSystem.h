@@ -30,6 +30,8 @@
 
 namespace rt {
 
+class NavMeshCache;
+
 namespace nav {
 struct Detour;
 }
@@ -47,6 +49,7 @@ struct NavStats {
   int crowdCapacity = 0;  // agents the crowd has room for before it grows
   int polygons = 0;       // polygons of the baked mesh
   int64_t bakes = 0;      // bakes since the system was made
+  int64_t cacheHits = 0;  // meshes taken from the cache instead of baked
   double lastBakeMs = 0;
   double lastCrowdMs = 0;  // the crowd's update in the last frame
   double lastSyncMs = 0;   // the rest of the last frame's work: fields in, placement out
@@ -64,6 +67,9 @@ class NavSystem final : public System {
 
   // Settings of the bake when the scene has no enabled NavMeshSurface.
   NavMeshSettings defaultSettings;
+
+  // Where baked meshes are kept and looked up (null, the default: every need bakes).
+  void SetCache(std::shared_ptr<NavMeshCache> cache) { cache_ = std::move(cache); }
 
   // Bakes the mesh from the running scenes now, replacing the current one; agents already
   // placed are put on the new mesh where they stand. `settings` null: the scene's surface or
@@ -113,6 +119,7 @@ class NavSystem final : public System {
   bool bakeFailed_ = false;
   float surfaceOffset_ = 0;  // m: how far the mesh floats above its ground
   NavStats stats_;
+  std::shared_ptr<NavMeshCache> cache_;
 };
 
 }  // namespace rt

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace rt::nav {
@@ -123,18 +124,21 @@ void AddCollider(BakeGeometry& g, const Collider& collider) {
   ++g.sources;
 }
 
-// Recast's messages go to the runtime's log: its errors as warnings, its warnings (buffers
+// Recast's messages, collected for the log: its errors as warnings, its warnings (buffers
 // grown, degenerate detail triangles dropped: nothing a designer can act on) as "nav" entries.
 class BakeContext final : public rcContext {
  public:
-  BakeContext() : rcContext(true) {}
+  explicit BakeContext(std::vector<NavMeshBake::Line>& lines) : rcContext(true), lines_(lines) {}
 
  protected:
   void doLog(const rcLogCategory category, const char* msg, const int len) override {
-    const std::string text = "navigation bake: " + std::string(msg, static_cast<size_t>(std::max(len, 0)));
-    if (category == RC_LOG_ERROR) LogWarning(text);
-    else if (category == RC_LOG_WARNING) LogEvent("nav", text);
+    if (category != RC_LOG_ERROR && category != RC_LOG_WARNING) return;
+    lines_.push_back({category == RC_LOG_ERROR,
+                      "navigation bake: " + std::string(msg, static_cast<size_t>(std::max(len, 0)))});
   }
+
+ private:
+  std::vector<NavMeshBake::Line>& lines_;
 };
 
 struct RecastDeleter {
@@ -187,15 +191,42 @@ void CollectGeometry(const Engine& engine, const NavMeshSettings& settings, Bake
   });
 }
 
-dtNavMesh* BuildNavMesh(const BakeGeometry& geometry, NavMeshSettings& settings, int& polygons, std::string& error) {
-  polygons = 0;
+uint64_t BakeKey(const BakeGeometry& geometry, const NavMeshSettings& settings) {
+  // FNV-1a over the bytes of the triangles and of each setting, with the format of the
+  // tile data in front so a change of bake code can retire old keys.
+  uint64_t h = 14695981039346656037ull;
+  auto mix = [&h](const void* data, size_t size) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < size; ++i) {
+      h ^= bytes[i];
+      h *= 1099511628211ull;
+    }
+  };
+  constexpr uint32_t kBakeFormat = 1;
+  mix(&kBakeFormat, sizeof kBakeFormat);
+  const uint64_t counts[] = {geometry.vertices.size(), geometry.triangles.size()};
+  mix(counts, sizeof counts);
+  mix(geometry.vertices.data(), geometry.vertices.size() * sizeof(float));
+  mix(geometry.triangles.data(), geometry.triangles.size() * sizeof(int));
+  const float values[] = {settings.agentRadius,   settings.agentHeight,          settings.agentClimb,
+                          settings.agentSlope,    settings.cellSize,             settings.cellHeight,
+                          settings.minRegionArea, settings.detailSampleDistance, settings.detailMaxError};
+  mix(values, sizeof values);
+  mix(&settings.layerMask, sizeof settings.layerMask);
+  return h;
+}
+
+void BakeTile(const BakeGeometry& geometry, const NavMeshSettings& asked, NavMeshBake& out) {
+  out = NavMeshBake{};
+  NavMeshSettings settings = asked;
+  std::string& error = out.error;
   const int vertexCount = static_cast<int>(geometry.vertices.size() / 3);
   const int triangleCount = static_cast<int>(geometry.triangles.size() / 3);
   if (triangleCount == 0) {
     error = "the scene has no terrain or static collider to walk on";
-    return nullptr;
+    return;
   }
-  BakeContext ctx;
+  BakeContext ctx(out.lines);
   rcConfig cfg{};
   rcCalcBounds(geometry.vertices.data(), vertexCount, cfg.bmin, cfg.bmax);
   // A bake past about four million cells takes seconds and a lot of memory: coarsen it.
@@ -207,13 +238,16 @@ dtNavMesh* BuildNavMesh(const BakeGeometry& geometry, NavMeshSettings& settings,
     cs *= 1.25f;
   }
   if (cs != settings.cellSize) {
-    LogWarning("navigation bake: cell size " + std::to_string(settings.cellSize) + " m gives too fine a grid for " +
-               std::to_string(cfg.bmax[0] - cfg.bmin[0]) + " x " + std::to_string(cfg.bmax[2] - cfg.bmin[2]) +
-               " m; baked with " + std::to_string(cs) + " m");
+    out.lines.push_back({true, "navigation bake: cell size " + std::to_string(settings.cellSize) +
+                                   " m gives too fine a grid for " + std::to_string(cfg.bmax[0] - cfg.bmin[0]) + " x " +
+                                   std::to_string(cfg.bmax[2] - cfg.bmin[2]) + " m; baked with " +
+                                   std::to_string(cs) + " m"});
     settings.cellSize = cs;
   }
   const float ch = std::max(settings.cellHeight, 0.02f);
   settings.cellHeight = ch;
+  out.cellSize = cs;
+  out.cellHeight = ch;
   cfg.cs = cs;
   cfg.ch = ch;
   cfg.width = width;
@@ -234,7 +268,7 @@ dtNavMesh* BuildNavMesh(const BakeGeometry& geometry, NavMeshSettings& settings,
   RcPtr<rcHeightfield> solid(rcAllocHeightfield());
   if (!solid || !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch)) {
     error = "out of memory for the height field";
-    return nullptr;
+    return;
   }
   std::vector<unsigned char> areas(static_cast<size_t>(triangleCount), 0);
   rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, geometry.vertices.data(), vertexCount,
@@ -242,7 +276,7 @@ dtNavMesh* BuildNavMesh(const BakeGeometry& geometry, NavMeshSettings& settings,
   if (!rcRasterizeTriangles(&ctx, geometry.vertices.data(), vertexCount, geometry.triangles.data(), areas.data(),
                             triangleCount, *solid, cfg.walkableClimb)) {
     error = "the triangles could not be rasterised";
-    return nullptr;
+    return;
   }
   rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
   rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
@@ -251,37 +285,37 @@ dtNavMesh* BuildNavMesh(const BakeGeometry& geometry, NavMeshSettings& settings,
   RcPtr<rcCompactHeightfield> compact(rcAllocCompactHeightfield());
   if (!compact || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *compact)) {
     error = "the compact height field could not be built";
-    return nullptr;
+    return;
   }
   solid.reset();
   if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *compact) || !rcBuildDistanceField(&ctx, *compact) ||
       !rcBuildRegions(&ctx, *compact, 0, cfg.minRegionArea, cfg.mergeRegionArea)) {
     error = "the walkable regions could not be built";
-    return nullptr;
+    return;
   }
   RcPtr<rcContourSet> contours(rcAllocContourSet());
   if (!contours || !rcBuildContours(&ctx, *compact, cfg.maxSimplificationError, cfg.maxEdgeLen, *contours)) {
     error = "the region outlines could not be built";
-    return nullptr;
+    return;
   }
   RcPtr<rcPolyMesh> mesh(rcAllocPolyMesh());
   if (!mesh || !rcBuildPolyMesh(&ctx, *contours, cfg.maxVertsPerPoly, *mesh)) {
     error = "the polygon mesh could not be built";
-    return nullptr;
+    return;
   }
   RcPtr<rcPolyMeshDetail> detail(rcAllocPolyMeshDetail());
   if (!detail || !rcBuildPolyMeshDetail(&ctx, *mesh, *compact, cfg.detailSampleDist, cfg.detailSampleMaxError, *detail)) {
     error = "the height detail could not be built";
-    return nullptr;
+    return;
   }
   if (mesh->npolys == 0) {
     error = "nothing walkable is left for agents of radius " + std::to_string(settings.agentRadius) + " m, height " +
             std::to_string(settings.agentHeight) + " m and slope " + std::to_string(settings.agentSlope) + " degrees";
-    return nullptr;
+    return;
   }
   if (mesh->nverts >= 0xffff) {
     error = "the mesh has too many vertices for one tile; use a coarser cell size";
-    return nullptr;
+    return;
   }
   // Detour refuses to place agents on polygons without flags.
   for (int i = 0; i < mesh->npolys; ++i) mesh->flags[i] = mesh->areas[i] == RC_WALKABLE_AREA ? 1 : 0;
@@ -311,16 +345,28 @@ dtNavMesh* BuildNavMesh(const BakeGeometry& geometry, NavMeshSettings& settings,
   int dataSize = 0;
   if (!dtCreateNavMeshData(&params, &data, &dataSize)) {
     error = "Detour refused the mesh data";
+    return;
+  }
+  out.tileData.assign(data, data + dataSize);
+  dtFree(data);
+  out.polygons = mesh->npolys;
+}
+
+dtNavMesh* LoadTile(const std::vector<unsigned char>& tileData, std::string& error) {
+  // Detour keeps (and frees) the data it is given, so it gets a copy of its own.
+  auto* data = static_cast<unsigned char*>(dtAlloc(static_cast<int>(tileData.size()), DT_ALLOC_PERM));
+  if (!data) {
+    error = "out of memory for the mesh data";
     return nullptr;
   }
+  std::memcpy(data, tileData.data(), tileData.size());
   dtNavMesh* navMesh = dtAllocNavMesh();
-  if (!navMesh || dtStatusFailed(navMesh->init(data, dataSize, DT_TILE_FREE_DATA))) {
+  if (!navMesh || dtStatusFailed(navMesh->init(data, static_cast<int>(tileData.size()), DT_TILE_FREE_DATA))) {
     dtFree(data);
     dtFreeNavMesh(navMesh);
     error = "Detour could not load the mesh data";
     return nullptr;
   }
-  polygons = mesh->npolys;
   return navMesh;
 }
 

@@ -3,6 +3,7 @@
 // Detour mesh with Recast. Internal to the navigation layer.
 
 #include "platform/core/Engine.h"
+#include "platform/nav/NavMeshCache.h"
 #include "platform/nav/NavMeshSettings.h"
 
 #include <string>
@@ -29,8 +30,15 @@ struct BakeGeometry {
 // The walkable sources of the running scenes (see NavSystem.h for which ones).
 void CollectGeometry(const Engine& engine, const NavMeshSettings& settings, BakeGeometry& out);
 
-// Builds the mesh; null with `error` set when nothing walkable came out. `settings` is the
-// bake's, possibly with a coarser cell size than asked for (a warning says so).
-dtNavMesh* BuildNavMesh(const BakeGeometry& geometry, NavMeshSettings& settings, int& polygons, std::string& error);
+// The key of a bake in the navigation mesh cache: everything BakeTile reads.
+uint64_t BakeKey(const BakeGeometry& geometry, const NavMeshSettings& settings);
+
+// Bakes the tile; on failure `out.tileData` stays empty and `out.error` says why. The lines
+// the bake has to log are collected in `out.lines`, not logged. The cell sizes may come out
+// coarser than asked for (a warning line says so).
+void BakeTile(const BakeGeometry& geometry, const NavMeshSettings& settings, NavMeshBake& out);
+
+// A Detour mesh on a copy of `tileData`; null with `error` set when Detour refuses it.
+dtNavMesh* LoadTile(const std::vector<unsigned char>& tileData, std::string& error);
 
 }  // namespace rt::nav
