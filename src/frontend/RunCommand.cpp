@@ -16,7 +16,10 @@
 #include "platform/input/InputScript.h"
 #include "platform/input/InputSystem.h"
 #include "platform/setup/StandardSystems.h"
+#include "platform/web/Web.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <limits>
 #include <memory>
@@ -26,6 +29,8 @@
 namespace frontend {
 
 namespace {
+
+constexpr float kDownloadDelaySeconds = 0.5f;  // request to hand-over of a download in a run
 
 struct RunOptions {
   std::string scene;    // a scene file, or a scene name in the scenes folder
@@ -57,6 +62,10 @@ int Run(const RunOptions& options) {
     rt::Engine engine(engineSettings);
     rt::InstallStandardSystems(engine);
     setup.Configure(engine);
+    // With a fixed frame time the run repeats frame for frame, downloads (spoken lines)
+    // included: each is handed over half a second of frames after it was asked for.
+    engine.Get<rt::WebSystem>().Settings().deliverAfterFrames =
+        std::max(1, static_cast<int>(std::lround(kDownloadDelaySeconds / options.dt)));
 
     // The script is handed over before the scene loads, so its first frame is already fed.
     if (script) engine.Get<rt::InputSystem>().Play(*script);

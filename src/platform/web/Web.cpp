@@ -4,6 +4,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -15,7 +16,7 @@ struct GlobalInit {
   ~GlobalInit() { curl_global_cleanup(); }
 };
 
-size_t Collect(char* data, size_t size, size_t count, void* user) {
+size_t CollectBytes(char* data, size_t size, size_t count, void* user) {
   auto* bytes = static_cast<std::vector<uint8_t>*>(user);
   bytes->insert(bytes->end(), reinterpret_cast<uint8_t*>(data), reinterpret_cast<uint8_t*>(data) + size * count);
   return size * count;
@@ -34,7 +35,8 @@ struct WebSystem::Impl {
     CURL* easy;
     std::shared_ptr<WebRequest> request;
   };
-  std::vector<Transfer> transfers;
+  std::vector<Transfer> transfers;                  // running
+  std::vector<std::shared_ptr<WebRequest>> waiting;  // finished, in request order, not yet handed over
 };
 
 WebSystem::WebSystem() : impl_(std::make_unique<Impl>()) {
@@ -52,14 +54,17 @@ WebSystem::~WebSystem() {
 
 std::shared_ptr<WebRequest> WebSystem::Get(std::string url) {
   auto request = std::make_shared<WebRequest>(url);
+  request->dueFrame_ = frame_ + settings_.deliverAfterFrames;
   CURL* easy = curl_easy_init();
   if (!easy) {
     request->response_.error = "could not start a transfer";
-    request->done_ = true;
+    request->finished_ = true;
+    if (settings_.deliverAfterFrames > 0) impl_->waiting.push_back(request);
+    else request->done_ = true;
     return request;
   }
   curl_easy_setopt(easy, CURLOPT_URL, request->url_.c_str());
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Collect);
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &CollectBytes);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, &request->response_.bytes);
   curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Progress);
   curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &request->progress_);
@@ -77,9 +82,27 @@ std::shared_ptr<WebRequest> WebSystem::Get(std::string url) {
   return request;
 }
 
-size_t WebSystem::ActiveTransfers() const { return impl_->transfers.size(); }
+size_t WebSystem::ActiveTransfers() const { return impl_->transfers.size() + impl_->waiting.size(); }
 
 void WebSystem::BeginFrame(float) {
+  ++frame_;
+  if (impl_->transfers.empty() && impl_->waiting.empty()) return;
+  Collect();
+  // A download due now that is still running holds the frame; curl's time-out bounds it.
+  auto overdue = [this] {
+    for (const Impl::Transfer& t : impl_->transfers)
+      if (settings_.deliverAfterFrames > 0 && t.request->dueFrame_ <= frame_) return true;
+    return false;
+  };
+  while (overdue()) {
+    int ready = 0;
+    curl_multi_poll(impl_->multi, nullptr, 0, 20, &ready);
+    Collect();
+  }
+  HandOver(false);
+}
+
+void WebSystem::Collect() {
   if (impl_->transfers.empty()) return;
   int running = 0;
   curl_multi_perform(impl_->multi, &running);
@@ -97,7 +120,8 @@ void WebSystem::BeginFrame(float) {
         response.error = curl_easy_strerror(msg->data.result);
         response.bytes.clear();
       }
-      it->request->done_ = true;
+      it->request->finished_ = true;
+      impl_->waiting.push_back(it->request);
       curl_multi_remove_handle(impl_->multi, easy);
       curl_easy_cleanup(easy);
       impl_->transfers.erase(it);
@@ -106,13 +130,24 @@ void WebSystem::BeginFrame(float) {
   }
 }
 
+void WebSystem::HandOver(bool early) {
+  auto& waiting = impl_->waiting;
+  auto due = [&](const std::shared_ptr<WebRequest>& r) {
+    return early || settings_.deliverAfterFrames <= 0 || r->dueFrame_ <= frame_;
+  };
+  for (const auto& r : waiting)
+    if (due(r)) r->done_ = true;
+  waiting.erase(std::remove_if(waiting.begin(), waiting.end(), [](const auto& r) { return r->done_; }), waiting.end());
+}
+
 void WebSystem::Drain(float maxSeconds) {
   auto until = std::chrono::steady_clock::now() + std::chrono::duration<float>(maxSeconds);
   while (!impl_->transfers.empty() && std::chrono::steady_clock::now() < until) {
     int ready = 0;
     curl_multi_poll(impl_->multi, nullptr, 0, 20, &ready);
-    BeginFrame(0);
+    Collect();
   }
+  HandOver(true);
 }
 
 namespace Web {

@@ -7,6 +7,13 @@
 // `co_await rt::WaitFor(request)`. A transfer that takes longer than its time-out fails.
 // The response carries the HTTP status and the bytes; a transport failure carries an
 // error text and status 0. Nothing here ever runs what it downloads.
+//
+// Real time (the default) hands a finished download over in the first frame after it
+// finishes, so when that is depends on the network. A repeatable run (a fixed frame time,
+// headless) sets `deliverAfterFrames`: a download then finishes exactly that many frames
+// after the frame that asked for it. One that finished earlier waits; one still running by
+// then holds that frame until it finishes or its time-out ends it, so the same input gives
+// the same frames whatever the network's speed.
 
 #include "platform/core/Engine.h"
 #include "platform/core/Sequence.h"
@@ -39,13 +46,16 @@ class WebRequest final : public AsyncOperation {
   friend class WebSystem;
   std::string url_;
   WebResponse response_;
-  bool done_ = false;
+  bool done_ = false;      // handed over
+  bool finished_ = false;  // the transfer has ended (handed over now or at `dueFrame_`)
+  int64_t dueFrame_ = 0;   // with a set delivery: the frame that hands it over
   float progress_ = 0;
 };
 
 struct WebSettings {
   float timeoutSeconds = 10;  // whole transfer, wall-clock time
   float connectTimeoutSeconds = 5;
+  int deliverAfterFrames = 0;  // frames from request to hand-over; 0: as soon as it is done
 };
 
 class WebSystem final : public System {
@@ -57,14 +67,20 @@ class WebSystem final : public System {
 
   std::shared_ptr<WebRequest> Get(std::string url);
   WebSettings& Settings() { return settings_; }
+  // Downloads not yet handed over.
   size_t ActiveTransfers() const;
-  // Drives transfers until none is left or `maxSeconds` of wall-clock time pass (tools, tests).
+  // Drives transfers until none is left or `maxSeconds` of wall-clock time pass, and hands
+  // over what finished, due or not (tools, tests).
   void Drain(float maxSeconds);
 
  private:
   struct Impl;
+  void Collect();             // ends the transfers that have finished
+  void HandOver(bool early);  // hands finished downloads over (`early`: before they are due)
+
   std::unique_ptr<Impl> impl_;
   WebSettings settings_;
+  int64_t frame_ = 0;  // frames begun
 };
 
 namespace Web {

@@ -65,6 +65,41 @@ TEST(WebTest, ResponsesCarryStatusAndBytesAndFailuresCarryAnError) {
   }
 }
 
+TEST(WebTest, ARepeatableRunHandsEachDownloadOverAFixedNumberOfFramesAfterItsRequest) {
+  testsupport::LocalHttpServer server;
+  server.Route("/fast", {200, "quick", 0});
+  server.Route("/slow", {200, "late", 300});
+  rt::Engine engine;
+  engine.Get<rt::WebSystem>().Settings().deliverAfterFrames = 4;
+  engine.Frame(0.02f);
+
+  // Asked for in the same frame: the fast one (done long before) waits, the slow one (300 ms
+  // of server delay, far more than four frames without sleeping) holds the due frame.
+  auto fast = rt::Web::Get(server.Url("/fast"));
+  auto slow = rt::Web::Get(server.Url("/slow"));
+  auto refused = rt::Web::Get("file:///etc/hostname");
+  for (int frame = 1; frame <= 4; ++frame) {
+    if (frame == 2) usleep(100000);  // time enough for the fast one to finish
+    engine.Frame(0.02f);
+    const bool due = frame == 4;
+    EXPECT_EQ(fast->IsDone(), due) << "frame " << frame;
+    EXPECT_EQ(slow->IsDone(), due) << "frame " << frame;
+    EXPECT_EQ(refused->IsDone(), due) << "frame " << frame;
+  }
+  EXPECT_EQ(std::string(fast->Response().bytes.begin(), fast->Response().bytes.end()), "quick");
+  EXPECT_EQ(std::string(slow->Response().bytes.begin(), slow->Response().bytes.end()), "late");
+  EXPECT_FALSE(refused->Response().error.empty());
+  EXPECT_EQ(engine.Get<rt::WebSystem>().ActiveTransfers(), 0u);
+
+  // A server that never answers in time: the due frame waits for the time-out, not forever.
+  server.Route("/stuck", {200, "never", 5000});
+  engine.Get<rt::WebSystem>().Settings().timeoutSeconds = 0.3f;
+  auto stuck = rt::Web::Get(server.Url("/stuck"));
+  engine.RunFrames(4, 0.02f);
+  ASSERT_TRUE(stuck->IsDone());
+  EXPECT_FALSE(stuck->Response().error.empty());
+}
+
 TEST(WebTest, QueryValuesArePercentEncoded) {
   struct Case {
     const char* text;
