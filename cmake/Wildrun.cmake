@@ -20,6 +20,7 @@ function(wr_target_defaults target)
     # standard library (std::function in std::regex) that cannot happen; the release build
     # keeps the warning.
     target_compile_options(${target} PRIVATE -Wno-maybe-uninitialized)
+    target_compile_definitions(${target} PRIVATE WR_SANITIZED)
   endif()
   target_compile_definitions(${target} PRIVATE WR_ASSETS_DIR="${WR_ASSETS_DIR}")
 endfunction()

@@ -10,6 +10,7 @@
 #include "frontend/Flags.h"
 #include "frontend/Pictures.h"
 #include "frontend/RunSetup.h"
+#include "frontend/Trace.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/datafile/Quote.h"
@@ -38,6 +39,7 @@ struct RunOptions {
   float dt = 1.0f / 60.0f;  // frame time (s)
   RunSetupOptions setup;
   std::string inputScript;  // scripted input for the run
+  std::string traceFile;    // the world's fingerprint after every frame; empty: none
   PictureOptions pictures;
 };
 
@@ -54,6 +56,15 @@ int Run(const RunOptions& options) {
   }
   RunSetup setup;
   if (!setup.Open(options.setup)) return kExitFailed;
+  const std::string heading = "wildrun run " + options.scene +
+                              (options.setup.level > 0 ? " level " + std::to_string(options.setup.level) : "") +
+                              ", seed " + std::to_string(options.setup.seed) + ", frame time " +
+                              std::to_string(options.dt) + " s";
+  Trace trace;
+  if (std::string why; !trace.Open(options.traceFile, heading, why)) {
+    std::fprintf(stderr, "--trace: %s\n", why.c_str());
+    return kExitFailed;
+  }
 
   int status = kExitOk;
   {
@@ -62,6 +73,8 @@ int Run(const RunOptions& options) {
     rt::Engine engine(engineSettings);
     rt::InstallStandardSystems(engine);
     setup.Configure(engine);
+    // The first line names what makes the run: two logs of one seed and input must match.
+    rt::LogEvent("run", heading);
     // With a fixed frame time the run repeats frame for frame, downloads (spoken lines)
     // included: each is handed over half a second of frames after it was asked for.
     engine.Get<rt::WebSystem>().Settings().deliverAfterFrames =
@@ -75,8 +88,10 @@ int Run(const RunOptions& options) {
       PictureTaker pictures(options.pictures);
       std::string whyNot;
       bool drawn = pictures.AfterFrame(engine, 0, whyNot);
+      trace.AfterFrame(engine, 0);
       for (int frame = 1; frame <= options.frames && drawn; ++frame) {
         engine.Frame(options.dt);
+        trace.AfterFrame(engine, frame);
         if (pictures.Wanted()) drawn = pictures.AfterFrame(engine, frame, whyNot);
       }
       if (!drawn) {
@@ -103,6 +118,8 @@ void AddRunCommand(CLI::App& app, std::function<int()>& run) {
   cmd->add_option("--dt", options->dt, "Frame time in seconds")->check(PositiveSeconds("a frame time in seconds"));
   AddRunSetupOptions(*cmd, options->setup);
   cmd->add_option("--input", options->inputScript, "Scripted input file (JSON) to play during the run")
+      ->check(NonEmpty("a file name"));
+  cmd->add_option("--trace", options->traceFile, "Write the world's fingerprint after every frame to FILE")
       ->check(NonEmpty("a file name"));
   AddPictureOptions(*cmd, options->pictures);
   cmd->callback([&run, options] { run = [options] { return Run(*options); }; });
