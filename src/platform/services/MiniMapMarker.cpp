@@ -4,6 +4,7 @@ namespace rt {
 
 RT_REGISTER(MiniMapMarker) {
   RT_FIELD(active);
+  RT_FIELD(color);
 }
 
 }  // namespace rt

@@ -4,6 +4,7 @@
 #include "platform/core/Log.h"
 #include "platform/render/ui/ImageFill.h"
 #include "platform/render/ui/internal/DrawListGl.h"
+#include "platform/services/MiniMap.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Dropdown.h"
 #include "platform/ui/EventSystem.h"
@@ -36,6 +37,8 @@ constexpr float kLargeFontPx = 56;
 constexpr float kPlaceholderBorderPx = 2;   // outline of a sprite without a picture (screen px)
 constexpr float kOptionPaddingPx = 12;      // text inset in an open drop-down's rows (canvas px)
 constexpr int kDefaultOptionFontSize = 14;  // canvas px, when the drop-down has no caption label
+constexpr float kMiniMapRimPx = 3;          // the radar's edge (canvas px)
+constexpr float kMiniMapInset = 0.9f;       // share of the radius the markers use; the rim keeps the rest
 
 ImU32 Pack(Color c) {
   auto channel = [](float v) { return static_cast<ImU32>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
@@ -76,6 +79,8 @@ struct WidgetPainter::Impl {
   std::vector<Canvas*> canvases;
   std::vector<const Dropdown*> openLists;
   std::vector<std::pair<const char*, const char*>> lines;
+  std::vector<MiniMap::Blip> blips;
+  Engine* engine = nullptr;  // the engine being painted, during a paint
   const GameObject* hovered = nullptr;  // what a resting pointer is on
   Vec2 scale{1, 1};     // screen px per canvas px
   float targetWidth = 0, targetHeight = 0;  // px
@@ -87,6 +92,7 @@ struct WidgetPainter::Impl {
   void PaintGraphics(const GameObject& object);
   void PaintImage(const Image& image, Color tint, const UiRect& area);
   void PaintOptionList(const Dropdown& dropdown);
+  void PaintMiniMap(const MiniMap& map, const UiRect& area);
   void PaintLabel(std::string_view text, const UiRect& area, float px, TextAlignment alignment, ImU32 colour);
   void EmitFan(const FillFan& fan, const UiRect& area, bool textured, ImU32 colour);
   uint32_t SpriteTexture(const Sprite& sprite);
@@ -124,6 +130,7 @@ bool WidgetPainter::Impl::Setup() {
   shared.TexUvLines = atlas.TexUvLines;
   shared.InitialFlags = ImDrawListFlags_AntiAliasedLines | ImDrawListFlags_AntiAliasedFill | ImDrawListFlags_AllowVtxOffset;
   shared.SetCircleTessellationMaxError(0.3f);
+  blips.reserve(64);
   return true;
 }
 
@@ -180,7 +187,8 @@ void WidgetPainter::Impl::PaintGraphics(const GameObject& object) {
     auto* image = dynamic_cast<const Image*>(c);
     auto* text = dynamic_cast<const Text*>(c);
     auto* dropdown = dynamic_cast<const Dropdown*>(c);
-    if (!(image || text || dropdown) || !IsLive(*c)) continue;
+    auto* map = dynamic_cast<const MiniMap*>(c);
+    if (!(image || text || dropdown || map) || !IsLive(*c)) continue;
     if (!clipped) {
       // Scrollers' viewports cut what lies inside them.
       auto [clipMin, clipMax] = ToScreen(ClipRect(object));
@@ -190,6 +198,8 @@ void WidgetPainter::Impl::PaintGraphics(const GameObject& object) {
     }
     if (image) {
       PaintImage(*image, tint, area);
+    } else if (map) {
+      PaintMiniMap(*map, area);
     } else if (text && !text->text.empty() && text->color.a > 0) {
       PaintLabel(text->text, area, static_cast<float>(text->fontSize) * scale.y, text->alignment, Pack(text->color));
     } else if (dropdown) {
@@ -304,6 +314,33 @@ void WidgetPainter::Impl::PaintOptionList(const Dropdown& dropdown) {
   }
 }
 
+void WidgetPainter::Impl::PaintMiniMap(const MiniMap& map, const UiRect& area) {
+  auto [topLeft, bottomRight] = ToScreen(area);
+  const ImVec2 centre((topLeft.x + bottomRight.x) * 0.5f, (topLeft.y + bottomRight.y) * 0.5f);
+  const float radius = std::min(bottomRight.x - topLeft.x, bottomRight.y - topLeft.y) * 0.5f;
+  if (radius <= 0) return;
+  const float px = scale.y;  // screen px per canvas px
+  list.AddCircleFilled(centre, radius, Pack(map.background));
+  const ImU32 rim = Pack(map.rim);
+  const ImU32 cross = Pack(Color{map.rim.r, map.rim.g, map.rim.b, map.rim.a * 0.35f});
+  list.AddLine(ImVec2(centre.x - radius, centre.y), ImVec2(centre.x + radius, centre.y), cross, px);
+  list.AddLine(ImVec2(centre.x, centre.y - radius), ImVec2(centre.x, centre.y + radius), cross, px);
+  list.AddCircle(centre, radius - kMiniMapRimPx * px * 0.5f, rim, 0, kMiniMapRimPx * px);
+  // Markers over the disc, the followed object's arrow over them, pointing ahead (up).
+  map.CollectBlips(*engine, blips);
+  const float reach = radius * kMiniMapInset;
+  for (const MiniMap::Blip& blip : blips) {
+    const ImVec2 at(centre.x + blip.place.x * reach, centre.y - blip.place.y * reach);
+    const float r = map.blipRadiusPx * px * (blip.pinned ? 0.7f : 1.0f);
+    list.AddCircleFilled(at, r, Pack(blip.color));
+  }
+  if (map.player) {
+    const float size = map.blipRadiusPx * px * 1.6f;
+    list.AddTriangleFilled(ImVec2(centre.x, centre.y - size), ImVec2(centre.x + size * 0.7f, centre.y + size * 0.8f),
+                           ImVec2(centre.x - size * 0.7f, centre.y + size * 0.8f), Pack(map.playerColor));
+  }
+}
+
 WidgetPainter::WidgetPainter(Engine& engine) : engine_(engine), impl_(std::make_unique<Impl>()) {}
 
 WidgetPainter::~WidgetPainter() = default;
@@ -325,6 +362,7 @@ int WidgetPainter::Paint(int width, int height) {
   s.list.PushClipRect(ImVec2(0, 0), ImVec2(w, h), false);
   s.list.PushTextureID(TextureId(s.fontTexture));
 
+  s.engine = &engine_;
   const EventSystem* events = engine_.Find<EventSystem>();
   s.hovered = events ? events->HoveredObject() : nullptr;
   s.canvases.clear();
@@ -340,6 +378,7 @@ int WidgetPainter::Paint(int width, int height) {
   for (const Canvas* canvas : s.canvases) s.PaintCanvas(*canvas);
   s.canvases.clear();
   s.hovered = nullptr;
+  s.engine = nullptr;
   return s.gl.Draw(s.list, width, height);
 }
 

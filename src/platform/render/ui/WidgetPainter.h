@@ -11,8 +11,10 @@
 // What is drawn: Images (colour, sprite picture or a flat placeholder with a thin border
 // when the sprite has no file, fills), Texts in DejaVu Sans at their size, alignment and
 // colour (wrapped at their rectangle's width), the state tint of Buttons and Dropdowns on
-// their Image, an open Dropdown's list of options under it (on top of its canvas), and the
-// viewport clip of paged scrollers. A Typewriter's label shows what it has revealed so far.
+// their Image, an open Dropdown's list of options under it (on top of its canvas), the
+// viewport clip of paged scrollers, and mini-maps (a disc with its markers and the followed
+// object's arrow, platform/services/MiniMap.h). A Typewriter's label shows what it has
+// revealed so far.
 //
 // The painter reads the scene only. Paint() needs an OpenGL 3.3 context current; the GL
 // objects (program, buffers, font atlas, sprite textures) are made on the first Paint and
