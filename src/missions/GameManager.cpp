@@ -4,14 +4,17 @@
 #include "menu/LoadingProgress.h"
 #include "menu/MainMenuManager.h"
 #include "menu/StoredKeys.h"
+#include "missions/ByName.h"
 #include "missions/FadeBlack.h"
 #include "session/LevelNames.h"
 #include "platform/app/Application.h"
+#include "platform/camera/FreeLookRig.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/services/MiniMap.h"
 #include "platform/shooter/CharacterMotor.h"
 #include "platform/shooter/ShooterEvents.h"
 #include "platform/shooter/ThirdPersonCamera.h"
@@ -79,6 +82,13 @@ RT_REGISTER(GameManager) {
   RT_OP(ResetControls);
   RT_OP(HealthButtonDown);
   RT_OP(HealthButtonUp);
+  RT_OP(EnablePlayerQuad);
+  RT_OP(FleetoTargetEnabled);
+  RT_OP(DoProceed);
+  RT_OP(TriggerBomb);
+  RT_OP(EnableTPC);
+  RT_OP(GetCotrolBack);
+  RT_OP(RestoreHealthPanel);
 }
 
 namespace {
@@ -88,6 +98,16 @@ std::string TwoDigits(float value) {
   char text[16];
   std::snprintf(text, sizeof text, "%02.0f", std::round(value));
   return text;
+}
+
+// What the mini-map follows: the running record's MiniMapPlayer, or its LevelPlayer.
+rt::GameObject* MiniMapFollowed() {
+  GameManager* manager = GameManager::Instance().Get();
+  if (!manager || manager->CurrentLevel < 0 || manager->CurrentLevel >= static_cast<int>(manager->level.size())) {
+    return nullptr;
+  }
+  const LevelDetails& record = manager->Level();
+  return record.MiniMapPlayer ? record.MiniMapPlayer.Get() : record.LevelPlayer.Get();
 }
 }  // namespace
 
@@ -125,6 +145,7 @@ void GameManager::Awake() {
   check = checkOnce = checkTwice = check3 = true;
   EGCount = 0;
   Instance() = this;
+  rt::MiniMap::SetFollowSource(rt::Engine::Current(), &MiniMapFollowed);
   Proceed = false;
   DisplayMessage();
 }
@@ -405,5 +426,61 @@ void GameManager::ResetControls() {
 
 void GameManager::HealthButtonDown() { RestoreHealthToggle = true; }
 void GameManager::HealthButtonUp() { RestoreHealthToggle = false; }
+
+void GameManager::EnablePlayerQuad(rt::GameObject* MyPos) {
+  LevelDetails& record = Level();
+  DisplayMessage();
+  if (rt::GameObject* player = record.LevelPlayer.Get()) {
+    player->SetActive(true);
+    if (MyPos) player->transform().SetPosition(MyPos->transform().Position());
+  }
+  SetActiveIfPresent(record.QuadBikePlayer, false);
+  if (record.ThirdPersonCam) record.ThirdPersonCam->gameObject().SetActive(true);
+  // A cut-scene camera carried by a free-look rig goes with its whole rig.
+  if (rt::Camera* cutScene = record.CutSceneCam.Get()) {
+    rt::FreeLookRig* rig = cutScene->gameObject().GetComponentInParent<rt::FreeLookRig>();
+    (rig ? rig->gameObject() : cutScene->gameObject()).SetActive(false);
+  }
+  SetActiveIfPresent(QuadBikeControlsPanel, false);
+  SetActiveIfPresent(PlayerControlsPanel, true);
+  ResetControls();
+  record.MiniMapPlayer = record.LevelPlayer;
+  for (rt::MiniMap* map : rt::Engine::Current().FindObjectsOfType<rt::MiniMap>()) map->ResetPlayer();
+}
+
+void GameManager::FleetoTargetEnabled() {
+  const auto& enemies = Level().Enemies;
+  // The record's second enemy is the noise's source; without one there is nothing to post from.
+  if (enemies.size() < 2 || !enemies[1]) {
+    rt::LogWarning("GameManager: level " + std::to_string(CurrentLevel + 1) +
+                   " has no second entry in Enemies to make the animals flee from");
+    return;
+  }
+  PostEvent(enemies[1].Get());
+}
+
+void GameManager::DoProceed() {
+  if (CurrentLevel == 0 || CurrentLevel == 1) Proceed = true;
+  if (CurrentLevel < 0 || CurrentLevel >= static_cast<int>(LevelObjects.size())) return;
+  rt::GameObject* root = LevelObjects[static_cast<size_t>(CurrentLevel)].Get();
+  if (!root) return;
+  for (rt::Transform* child : root->transform().Children()) {
+    if (child->gameObject().name != "TimeBombObject") continue;
+    // The bomb set is reached by name: until its type is part of the build the press only
+    // moves the cut-scene on.
+    rt::Component* bombs = ComponentNamed(child->gameObject(), "TimeBombSettings");
+    if (!bombs || !CallNamed(*bombs, "PlantTimeBomb")) {
+      rt::LogWarning("GameManager: " + child->gameObject().Path() + " has no TimeBombSettings to plant");
+    }
+    return;
+  }
+}
+
+void GameManager::TriggerBomb() {
+  if (rt::Component* bomb = FirstActiveComponentNamed("TimeBomb"); !bomb || !SetBoolNamed(*bomb, "isTrigger", true)) {
+    rt::LogWarning("GameManager: the bomb button found no active TimeBomb to start");
+  }
+  SetActiveIfPresent(BombDisposeButton, false);
+}
 
 }  // namespace game

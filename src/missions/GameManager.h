@@ -122,6 +122,21 @@ class GameManager : public rt::Behaviour {
   void ResetControls();
   void HealthButtonDown();
   void HealthButtonUp();
+  // From riding or a cut-scene to walking, the walking character placed where `MyPos` is
+  // (the object that entered the player trigger); the mini-map then follows it.
+  void EnablePlayerQuad(rt::GameObject* MyPos);
+  // Posts an event from the record's second enemy: animals that hear it flee.
+  void FleetoTargetEnabled();
+  // The proceed button: lets the first two levels' cut-scene camera go on, and plants the
+  // level's time bombs when it has them.
+  void DoProceed();
+  // The bomb button: starts the countdown of the first bomb among the active objects.
+  void TriggerBomb();
+  // The running level's record operations, callable by name (buttons, triggers, delayed
+  // calls): see LevelDetails.
+  void EnableTPC() { Level().EnableTPC(); }
+  void GetCotrolBack() { Level().GetCotrolBack(); }
+  void RestoreHealthPanel() { Level().RestoreHealthPanel(); }
 
  private:
   void CleanListeners();

@@ -1,5 +1,6 @@
 #include "missions/LevelDetails.h"
 
+#include "missions/ByName.h"
 #include "missions/GameManager.h"
 #include "platform/shooter/CharacterMotor.h"
 
@@ -34,5 +35,44 @@ void LevelDetails::EnableEnemies() {
     if (enemy && !enemy->ActiveSelf()) enemy->SetActive(true);
   }
 }
+
+
+void LevelDetails::EnableTPC() {
+  GameManager* manager = GameManager::Instance().Get();
+  if (!manager) return;
+  if (manager->CurrentLevel == 1) {
+    manager->FadeIn(true);
+    GetCotrolBack();
+    // Every animal tagged "Enemy" runs at once; the noise that sends them to their target
+    // follows 2 s later, once per such animal.
+    const size_t count = manager->listeners.size();
+    for (size_t i = 0; i < count; ++i) {
+      rt::GameObject* listener = manager->listeners[i].Get();
+      if (!listener || !listener->CompareTag("Enemy")) continue;
+      if (rt::Component* animal = ComponentNamed(*listener, "CustomAI")) {
+        SetBoolNamed(*animal, "isWandering", false);
+        SetBoolNamed(*animal, "isFleeing", true);
+        SetBoolNamed(*animal, "isIdle", false);
+        CallNamed(*animal, "UpdateAnimator");
+      }
+      manager->Invoke("FleetoTargetEnabled", 2.0f);
+    }
+  } else if (manager->CurrentLevel == 0) {
+    manager->DisplayMessage();
+    if (manager->MessageToDisplay == 3) {
+      SetActiveIfPresent(NextButton, false);
+      SetActiveIfPresent(HealthButton, true);
+      SetActiveIfPresent(GameEndTrigger, true);
+    }
+    for (auto& enemy : Enemies) {
+      if (enemy && enemy->ActiveSelf()) enemy->SetActive(false);
+    }
+  }
+  if (ThirdPersonCam) ThirdPersonCam->gameObject().SetActive(true);
+}
+
+void LevelDetails::GetCotrolBack() { SetActiveIfPresent(GamePlayPanel, true); }
+
+void LevelDetails::RestoreHealthPanel() { SetActiveIfPresent(HealthRestorePanel, true); }
 
 }  // namespace game

@@ -63,6 +63,14 @@ struct LevelDetails {
   void RestoreHealth();
   // Activates every entry of Enemies that is not active.
   void EnableEnemies();
+  // Hands control back after a cut-scene: on the second level the animals tagged "Enemy"
+  // flee and the in-play panel returns; on the training level the next message shows (and
+  // with the fourth the health button and the end trigger); the third-person camera comes on.
+  void EnableTPC();
+  // Shows the in-play panel.
+  void GetCotrolBack();
+  // Shows the health restore panel.
+  void RestoreHealthPanel();
 
   RT_RECORD(LevelDetails) {
     RT_FIELD(isTimeLevel);
