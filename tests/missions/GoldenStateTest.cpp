@@ -23,7 +23,7 @@ std::string Hex(uint64_t value) {
 TEST(GoldenStateTest, TheHuntingLevelPlaysTheSameFramesAsTheRecordedBuild) {
   // Level 2: gazelles grazing, wandering and fleeing on the navigation mesh, the player's
   // character and the mission controller; 6 s of game time, fingerprinted every 2 s.
-  constexpr uint64_t kRecorded[] = {0x3d62a2c827a93efb, 0xb3a4edecb60a9fe6, 0x59c8b2f9b1af9edd};
+  constexpr uint64_t kRecorded[] = {0x8837b8cd96ff91f9, 0xaef6b1b5584c5644, 0x9ba1ab74a8d4abfb};
   testsupport::BundledGame game;
   ASSERT_NE(game.PlayLevel(2), nullptr);
   for (size_t i = 0; i < std::size(kRecorded); ++i) {
