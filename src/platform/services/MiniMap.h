@@ -8,7 +8,8 @@
 // installs for its engine (SetFollowSource), or else the `player` the scene set. Markers are
 // read each time the map is drawn: every active marker on an active object other than the
 // followed one; within `rangeM` it lies at its place, farther it is pinned to the rim in its
-// direction. Without a followed object the map shows no markers. Nothing here runs per frame.
+// direction. While the followed object is missing or inactive the map shows only its disc.
+// Nothing here runs per frame.
 
 #include "platform/core/Engine.h"
 

@@ -334,7 +334,7 @@ void WidgetPainter::Impl::PaintMiniMap(const MiniMap& map, const UiRect& area) {
     const float r = map.blipRadiusPx * px * (blip.pinned ? 0.7f : 1.0f);
     list.AddCircleFilled(at, r, Pack(blip.color));
   }
-  if (map.player) {
+  if (const Transform* followed = map.player.Get(); followed && followed->gameObject().ActiveInHierarchy()) {
     const float size = map.blipRadiusPx * px * 1.6f;
     list.AddTriangleFilled(ImVec2(centre.x, centre.y - size), ImVec2(centre.x + size * 0.7f, centre.y + size * 0.8f),
                            ImVec2(centre.x - size * 0.7f, centre.y + size * 0.8f), Pack(map.playerColor));
