@@ -1,7 +1,6 @@
 #include "vehicle/VehicleInput.h"
 
 #include "platform/input/Input.h"
-#include "vehicle/CrossPlatformControl.h"
 
 namespace game {
 
@@ -66,8 +65,9 @@ void VehicleInput::OnPointerUp(const rt::PointerEvent&) {
 }
 
 void VehicleInput::Update() {
-  // On phones the buttons are the only input; elsewhere the keyboard overrides them.
-  if (CrossPlatformControl::isMobile()) return;
+  // On phones the buttons are the only input.
+  Session& session = Session::Current();
+  if (session.isMobile) return;
 
   // One brake announcement per frame at most: a front-brake change hides a rear one.
   if (rt::Input::GetKeyDown(rt::Key::F))
@@ -79,12 +79,20 @@ void VehicleInput::Update() {
   else if (rt::Input::GetKeyUp(rt::Key::B))
     Announce(EndBreak(), false);
 
-  Session& session = Session::Current();
-  session.gas = rt::Input::GetAxis(rt::Axis::Vertical);
-  session.steering = rt::Input::GetAxis(rt::Axis::Horizontal);
-  session.frontBrake = rt::Input::GetKey(rt::Key::F) ? 1.0f : 0.0f;
-  session.backBrake = rt::Input::GetKey(rt::Key::B) ? 1.0f : 0.0f;
-  session.forceAccelerate = rt::Input::GetKey(rt::Key::E) ? 1.0f : 0.0f;
+  // Keys and on-screen buttons share the values: the keys write one while they drive it and
+  // once more as they come to rest, so idle keys leave a held button's value standing.
+  const KeyReading now{rt::Input::GetAxis(rt::Axis::Vertical), rt::Input::GetAxis(rt::Axis::Horizontal),
+                       rt::Input::GetKey(rt::Key::F) ? 1.0f : 0.0f, rt::Input::GetKey(rt::Key::B) ? 1.0f : 0.0f,
+                       rt::Input::GetKey(rt::Key::E) ? 1.0f : 0.0f};
+  auto drive = [](float& value, float reading, float before) {
+    if (reading != 0 || before != 0) value = reading;
+  };
+  drive(session.gas, now.gas, keys_.gas);
+  drive(session.steering, now.steering, keys_.steering);
+  drive(session.frontBrake, now.frontBrake, keys_.frontBrake);
+  drive(session.backBrake, now.backBrake, keys_.backBrake);
+  drive(session.forceAccelerate, now.forceAccelerate, keys_.forceAccelerate);
+  keys_ = now;
 }
 
 }  // namespace game

@@ -3,7 +3,10 @@
 // stands for one kind of input (`inputType`): the pointer going down and up on the button
 // sets or clears that input. Off mobile platforms (CrossPlatformControl::isMobile false)
 // every active instance also reads the keyboard through rt::Input in every frame: the
-// "Vertical" and "Horizontal" axes, F (front brake), B (rear brake) and E (boost).
+// "Vertical" and "Horizontal" axes, F (front brake), B (rear brake) and E (boost). A key
+// writes its value while it drives it and as it comes to rest, so on a desktop the keys and
+// the buttons both drive; a key let go leaves its value at rest even if a button for it is
+// still held.
 //
 // The input values and the two brake notifications live in the run's session: every
 // driving controller in the scene sees the same player input, and the values survive scene
@@ -43,7 +46,12 @@ class VehicleInput : public rt::Behaviour, public rt::PointerHandler {
   void Update() override;
 
  private:
+  // What this instance read from the keys in the last frame.
+  struct KeyReading {
+    float gas = 0, steering = 0, frontBrake = 0, backBrake = 0, forceAccelerate = 0;
+  };
   static void Announce(rt::Notification<bool>& notification, bool isFront);
+  KeyReading keys_;
 };
 
 }  // namespace game

@@ -8,7 +8,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/RectTransform.h"
-#include "vehicle/CrossPlatformControl.h"
+#include "camera/CrossPlatformControl.h"
 #include "vehicle/VehicleInput.h"
 #include "vehicle/VehicleUserController.h"
 

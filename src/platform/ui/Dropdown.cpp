@@ -1,5 +1,8 @@
 #include "platform/ui/Dropdown.h"
 
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/WidgetLayout.h"
+
 #include <algorithm>
 
 namespace rt {
@@ -61,6 +64,40 @@ void Dropdown::RefreshShownValue() {
 void Dropdown::SelectOption(int index) {
   expanded_ = false;
   SetValue(index);
+}
+
+UiRect Dropdown::OptionRect(int index) const {
+  const UiRect box = WidgetRect(gameObject());
+  const float rowHeight = box.Size().y;
+  const float top = box.min.y - rowHeight * static_cast<float>(index);
+  return UiRect{{box.min.x, top - rowHeight}, {box.max.x, top}};
+}
+
+UiRect Dropdown::ListRect() const {
+  const UiRect box = WidgetRect(gameObject());
+  const float rows = static_cast<float>(options.size());
+  return UiRect{{box.min.x, box.min.y - box.Size().y * rows}, {box.max.x, box.min.y}};
+}
+
+int Dropdown::OptionAt(Vec2 canvasPoint) const {
+  const UiRect box = WidgetRect(gameObject());
+  if (!expanded_ || options.empty() || box.Size().y <= 0 || !ListRect().Contains(canvasPoint)) return -1;
+  // Rows count down from the drop-down's lower edge; a shared edge belongs to the upper row.
+  const int row = static_cast<int>((box.min.y - canvasPoint.y) / box.Size().y);
+  return std::clamp(row, 0, static_cast<int>(options.size()) - 1);
+}
+
+void Dropdown::OnPointerClick(const PointerEvent& event) {
+  const Canvas* canvas = gameObject().GetComponentInParent<Canvas>();
+  const Vec2 perScreen = canvas ? CanvasPerScreen(*canvas, EventSystem::Current().ScreenSize()) : Vec2{1, 1};
+  clickedOption_ = OptionAt(event.screenPosition * perScreen);
+  Selectable::OnPointerClick(event);
+  clickedOption_ = -1;
+}
+
+void Dropdown::OnClicked() {
+  if (clickedOption_ >= 0) SelectOption(clickedOption_);
+  else expanded_ = !expanded_;
 }
 
 void Dropdown::OnDisable() {

@@ -6,9 +6,15 @@
 // or Int receive the new index; others pass their own argument) and raises `valueChanged`.
 // Click() opens or closes the list; SelectOption(i) chooses from the open list and closes
 // it. With no options the value is 0 and no change is reported.
+//
+// The open list's rows hang below the drop-down, each as large as the drop-down itself, and
+// cover everything else on its canvas: the event system routes the pointer on a row to the
+// drop-down, and a click there chooses that row (OptionAt says which), as Click() would
+// after the widget has been selected.
 
 #include "platform/core/Notification.h"
 #include "platform/ui/CallBinding.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Text.h"
 
@@ -41,15 +47,24 @@ class Dropdown : public Selectable {
   // Chooses option `index` from the list and closes it.
   void SelectOption(int index);
 
+  // Where the open list lies, in canvas px: row `index`, and all of its rows together.
+  UiRect OptionRect(int index) const;
+  UiRect ListRect() const;
+  // The row of the open list at a canvas point, or -1 (also while the list is closed).
+  int OptionAt(Vec2 canvasPoint) const;
+
+  void OnPointerClick(const PointerEvent& event) override;
+
   void Start() override { RefreshShownValue(); }
   void OnDisable() override;
 
  protected:
-  void OnClicked() override { expanded_ = !expanded_; }
+  void OnClicked() override;
 
  private:
   int Clamp(int index) const;
   bool expanded_ = false;
+  int clickedOption_ = -1;  // the row under the click being handled, or -1
 };
 
 }  // namespace rt

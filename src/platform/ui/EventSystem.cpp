@@ -1,6 +1,7 @@
 #include "platform/ui/EventSystem.h"
 
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Dropdown.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Selectable.h"
@@ -57,16 +58,22 @@ EventSystem& EventSystem::Current() { return Engine::Current().Get<EventSystem>(
 GameObject* EventSystem::WidgetAt(Vec2 screen) const {
   GameObject* best = nullptr;
   int bestOrder = 0;
-  // Hierarchy order is the visiting order: a later visit is drawn on top.
+  const Canvas* coveredCanvas = nullptr;  // the canvas of an open list that holds the point
+  // Hierarchy order is the visiting order: a later visit is drawn on top, except over an
+  // open drop-down list, which is drawn over the rest of its canvas.
   ForEachActiveObject(engine_, [&](GameObject& o) {
     auto* rect = o.GetComponent<RectTransform>();
     if (!rect || !TakesPointer(o)) return;
     Canvas* canvas = o.GetComponentInParent<Canvas>();
     if (!canvas || !canvas->IsActiveAndEnabled()) return;
-    if (best && canvas->sortOrder < bestOrder) return;
-    if (VisibleRect(o).Contains(screen * CanvasPerScreen(*canvas, screenSize_))) {
+    if (best && (canvas->sortOrder < bestOrder || canvas == coveredCanvas)) return;
+    const Vec2 point = screen * CanvasPerScreen(*canvas, screenSize_);
+    const auto* list = o.GetComponent<Dropdown>();
+    const bool onList = list && list->IsExpanded() && list->IsActiveAndEnabled() && list->ListRect().Contains(point);
+    if (onList || VisibleRect(o).Contains(point)) {
       best = &o;
       bestOrder = canvas->sortOrder;
+      coveredCanvas = onList ? canvas : nullptr;
     }
   });
   return best;

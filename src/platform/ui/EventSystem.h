@@ -11,7 +11,9 @@
 // hierarchy order (later siblings and children are on top). The pointer then goes to the
 // nearest object, from that widget up through its parents, that has a pointer handler
 // (a Button, a Dropdown, or any PointerHandler component). A non-interactable button on
-// top still takes the pointer and does nothing: what is drawn over a widget shields it.
+// top still takes the pointer and does nothing: what is drawn over a widget shields it. An
+// open drop-down's rows are drawn over the rest of its canvas, so there the drop-down takes
+// the pointer (Dropdown.h).
 //
 // Dragging: see PointerHandler.h. A widget inside a paged scroller takes the pointer only
 // where it shows, inside the scroller's viewport (WidgetLayout.h).
