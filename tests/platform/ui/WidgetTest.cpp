@@ -61,6 +61,59 @@ TEST_F(Widgets, DropdownReportsANewIndexToItsBindingsAndCaption) {
   EXPECT_EQ(events.SelectedObject(), o);
 }
 
+TEST_F(Widgets, AnOpenDropdownsRowsTakeTheClickAndChooseTheirRow) {
+  // Rows hang below the box, each as large as it: box y 510..570, rows 450..510, 390..450,
+  // 330..390. A button lies under the rows, and a higher canvas covers the lowest row's right end.
+  rt::Canvas* canvas = MakeCanvas("Canvas", 0);
+  rt::GameObject* o = MakeWidget("Vehicle", canvas->gameObject(), {960, 540}, {300, 60});
+  o->AddComponent<rt::Image>();
+  auto* dropdown = o->AddComponent<rt::Dropdown>();
+  dropdown->options = {"Red", "Yellow", "Blue"};
+  auto* menu = engine.CreateObject("Menu")->AddComponent<Menu>();
+  dropdown->onValueChanged = {Bind(menu, "StartLevel")};
+  rt::Button* under = MakeButton("Under", canvas->gameObject(), {960, 400}, {400, 200});  // later sibling
+  under->onClick = {Bind(menu, "Ping")};
+  rt::Canvas* popup = MakeCanvas("Popup", 5);
+  MakeButton("Cover", popup->gameObject(), {1100, 360}, {40, 40})->onClick = {Bind(menu, "WhoClicked")};
+  engine.Frame(kFrame);
+
+  struct Case {
+    const char* what;
+    rt::Vec2 tap;     // canvas px
+    bool openFirst;   // the list is opened by a click on the box before the tap
+    Lines journal;    // what the taps ran
+    int value;        // chosen row afterwards
+    bool expanded;
+  };
+  const Case cases[] = {
+      {"a closed list leaves the button under it the click", {960, 420}, false, {"Ping"}, 0, false},
+      {"the middle row", {960, 420}, true, {"StartLevel 1"}, 1, false},
+      {"the last row", {900, 340}, true, {"StartLevel 2"}, 2, false},
+      {"the first row, which is already chosen", {960, 480}, true, {}, 0, false},
+      {"the box closes the list again", {960, 540}, true, {}, 0, false},
+      {"a higher canvas over a row keeps the pointer", {1100, 360}, true, {"WhoClicked Cover"}, 0, true},
+  };
+  for (const Case& c : cases) {
+    dropdown->SetValueWithoutNotify(0);
+    dropdown->Hide();
+    menu->journal.clear();
+    if (c.openFirst) events.Tap({960, 540});
+    events.Tap(c.tap);
+    EXPECT_EQ(menu->journal, c.journal) << c.what;
+    EXPECT_EQ(dropdown->value, c.value) << c.what;
+    EXPECT_EQ(dropdown->IsExpanded(), c.expanded) << c.what;
+  }
+
+  // On a screen of another size the rows are where they are drawn, stretched with the canvas.
+  events.SetScreenSize({1280, 720});
+  dropdown->SetValueWithoutNotify(0);
+  dropdown->Hide();
+  events.Tap(rt::Vec2{960, 540} * (2.0f / 3.0f));
+  events.Tap(rt::Vec2{960, 340} * (2.0f / 3.0f));
+  EXPECT_EQ(dropdown->value, 2) << "a tap on the last row of a two-thirds size screen";
+  EXPECT_EQ(events.SelectedObject(), o) << "choosing a row selects the drop-down, as a click on it does";
+}
+
 TEST_F(Widgets, ScrollerStartsOnItsConfiguredPageAndNamesTheSeason) {
   rt::Canvas* canvas = MakeCanvas("Canvas", 0);
   rt::GameObject* menu = MakeWidget("Seasons", canvas->gameObject(), {960, 540}, {1600, 800});
