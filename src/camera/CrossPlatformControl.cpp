@@ -32,9 +32,24 @@ void CrossPlatformControl::Awake() {
   if (rt::GameObject* touch = mobileInput.Get()) touch->SetActive(_isMobile);
 }
 
+Vehicle* CrossPlatformControl::Chosen() const {
+  const rt::Dropdown* chooser = vehiclesData.Get();
+  const size_t k = chooser && chooser->value > 0 ? static_cast<size_t>(chooser->value) : 0;
+  return k < vehicles.size() ? vehicles[k].Get() : nullptr;
+}
+
 void CrossPlatformControl::Update() {
-  if (!rt::Input::GetKeyDown(rt::Key::C)) return;
-  if (CameraControl* camera = cameraControl.Get()) camera->isFollow = !camera->isFollow;
+  if (rt::Input::GetKeyDown(rt::Key::C)) {
+    if (CameraControl* camera = cameraControl.Get()) camera->isFollow = !camera->isFollow;
+  }
+  if (!rollingReported_) {
+    const Vehicle* chosen = Chosen();
+    const rt::Rigidbody* body = chosen ? chosen->body.Get() : nullptr;
+    if (body && rt::Magnitude(body->Velocity()) > kRollingMPS) {
+      rt::LogEvent("vehicle", chosen->gameObject().name + " rolls");
+      rollingReported_ = true;
+    }
+  }
 }
 
 void CrossPlatformControl::SwichVehicles() {
@@ -46,6 +61,7 @@ void CrossPlatformControl::SwichVehicles() {
                  " names no vehicle (there are " + std::to_string(vehicles.size()) + "); nothing is switched");
     return;
   }
+  rollingReported_ = false;
   // The camera turns to the new vehicle before the vehicles are switched on and off.
   if (VehicleSwitch* s = vehicleSwitch.Get()) s->SwitchVehicle(vehicles[static_cast<size_t>(k)].Get());
   for (size_t i = 0; i < vehicles.size(); ++i) {

@@ -12,6 +12,10 @@
 // `vehicles`: the camera is pointed at that vehicle first, then it alone stays active, so
 // the player's input drives it and the others stand still. The list's rows must be in the
 // order of `vehicles`. Pressing C turns the camera between follow and orbit mode.
+//
+// The first time the chosen vehicle rolls faster than kRollingMPS after it was chosen (or
+// since the scene began), a "vehicle" event names it in the run's log, so that a playtest can
+// tell the player's input reached the ride.
 
 #include "camera/CameraControl.h"
 #include "camera/VehicleSwitch.h"
@@ -27,6 +31,8 @@ namespace game {
 class CrossPlatformControl : public rt::Behaviour {
   RT_COMPONENT(CrossPlatformControl, rt::Behaviour)
  public:
+  static constexpr float kRollingMPS = 1;  // speed at which the chosen vehicle is reported rolling (m/s)
+
   bool _isMobile = false;                 // the device is a phone or tablet (set on creation)
   rt::Ref<rt::GameObject> pcInput;        // desktop controls: active only off phones
   rt::Ref<rt::GameObject> mobileInput;    // touch controls: active only on phones
@@ -41,6 +47,10 @@ class CrossPlatformControl : public rt::Behaviour {
   void Awake() override;
   void Update() override;
   void SwichVehicles();
+
+ private:
+  Vehicle* Chosen() const;
+  bool rollingReported_ = false;  // the chosen vehicle has been reported rolling
 };
 
 }  // namespace game

@@ -90,6 +90,7 @@ TEST(VehicleSelection, TheOnScreenGasButtonDrivesOnEveryDeviceAndTheKeysOnADeskt
     const std::string what = std::string(c.byKey ? "W" : "the Gas button") + (c.onPhone ? " on a phone" : " on a desktop");
     Garage garage(c.onPhone);
     garage.Run(1);  // settled on their wheels
+    EXPECT_FALSE(garage.log.Contains("rolls")) << what << ": standing bikes are not reported";
     if (c.byKey) garage.engine.Get<rt::InputSystem>().PressKey(rt::Key::W);
     else garage.ui.PointerDown(kGasButton);
     garage.Run(1);
@@ -97,6 +98,7 @@ TEST(VehicleSelection, TheOnScreenGasButtonDrivesOnEveryDeviceAndTheKeysOnADeskt
     const float commanded = garage.Bike("BikeA").velocityMPS;
     testing::Test::RecordProperty("commandedMPS " + what, std::to_string(commanded));
     EXPECT_GT(commanded, 1.5f) << what << " for 1 s";
+    EXPECT_TRUE(garage.log.Contains("BikeA rolls")) << what << ": the chosen bike is reported under way";
   }
 }
 
@@ -121,6 +123,7 @@ TEST(VehicleSelection, ChoosingARowMovesTheCameraAndTheInputToThatBikeAndStopsTh
   garage.Run(2);
   const rt::Transform& bikeB = garage.Object("BikeB").transform();
   EXPECT_GT(bikeB.Position().z - bFrom.z, 4) << "2 s more on the Gas button take BikeB on";
+  EXPECT_TRUE(garage.log.Contains("BikeB rolls"));
   EXPECT_EQ(garage.Object("BikeA").transform().Position(), aStopped) << "BikeA stays where it was switched off";
   const Vec3 watched = bikeB.Find("CameraTarget")->Position();
   const rt::Transform& eye = garage.Object("VehicleCamera").transform();
