@@ -19,7 +19,10 @@ rt::Vec3 CameraInput::PointerVelocity() const {
     const rt::Vec2 moved = rt::Input::GetTouch(0).deltaPosition;
     return dt > 0 ? rt::Vec3{moved / dt, 0} : rt::vec::kZero;
   }
-  const bool dragging = rt::Input::CursorLocked() || (rt::Input::GetMouseButton(0) && !pressOnWidget_);
+  // A drag counts from the frame after the press: the pointer may have jumped to where it
+  // was pressed in the same frame.
+  const bool held = rt::Input::GetMouseButton(0) && !rt::Input::GetMouseButtonDown(0);
+  const bool dragging = rt::Input::CursorLocked() || (held && !pressOnWidget_);
   return dragging ? rt::Vec3{rt::Input::MouseVelocity(), 0} : rt::vec::kZero;
 }
 

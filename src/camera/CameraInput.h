@@ -4,8 +4,8 @@
 // moves and whether it lies on that camera's picture.
 //
 // Pointer movement counts only while the pointer drags the view: a finger on the screen, a
-// mouse with its primary button held down after a press that did not land on a widget, or a
-// locked cursor. So reaching for an on-screen button with the mouse, or holding one, leaves
+// mouse with its primary button held down after a press that did not land on a widget (from
+// the frame after the press on), or a locked cursor. So reaching for an on-screen button with the mouse, or holding one, leaves
 // the view alone. The pointer is the first finger when there is one, else the mouse (screen
 // pixels, origin bottom-left). Main thread only; an engine must be running.
 

@@ -136,6 +136,13 @@ TEST_F(Orbit, OnlyADragOverThePictureTurnsTheView) {
   engine.Frame(kFrame);
   EXPECT_EQ(camera->x, 0) << "a press on a button and a slide off it belong to the button";
 
+  input.SetPointer(kMiddle + rt::Vec2{400, 0});
+  input.PointerButton(0, true);
+  engine.Frame(kFrame);
+  input.PointerButton(0, false);
+  engine.Frame(kFrame);
+  EXPECT_EQ(camera->x, 0) << "the pointer's jump to where it is pressed, in the frame of the press, is no drag";
+
   // The pointer off the screen: the camera stays where the target was.
   const Vec3 before = Position();
   input.SetPointer({2500, 540});
