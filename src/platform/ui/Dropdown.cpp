@@ -80,11 +80,12 @@ UiRect Dropdown::ListRect() const {
 }
 
 int Dropdown::OptionAt(Vec2 canvasPoint) const {
-  const UiRect box = WidgetRect(gameObject());
-  if (!expanded_ || options.empty() || box.Size().y <= 0 || !ListRect().Contains(canvasPoint)) return -1;
-  // Rows count down from the drop-down's lower edge; a shared edge belongs to the upper row.
-  const int row = static_cast<int>((box.min.y - canvasPoint.y) / box.Size().y);
-  return std::clamp(row, 0, static_cast<int>(options.size()) - 1);
+  if (!expanded_) return -1;
+  // A shared edge belongs to the upper row.
+  for (int i = 0; i < static_cast<int>(options.size()); ++i) {
+    if (OptionRect(i).Contains(canvasPoint)) return i;
+  }
+  return -1;
 }
 
 void Dropdown::OnPointerClick(const PointerEvent& event) {
