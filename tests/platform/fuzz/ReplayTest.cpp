@@ -1,5 +1,6 @@
-// Every input kept from fuzzing the file readers (regressions/READER) and every seed
-// (seeds/READER) read again through the same targets the fuzzers run, on every test run.
+// Every input kept from fuzzing the file readers (regressions/READER, the merged corpus in
+// corpus/READER) and every seed (seeds/READER) read again through the same targets the
+// fuzzers run, on every test run.
 
 #include "ReaderTargets.h"
 
@@ -29,7 +30,7 @@ std::vector<fs::path> FilesIn(const fs::path& folder) {
 TEST(ReaderFuzzInputs, EveryKeptInputIsReadCleanly) {
   fuzz::PrepareReaders();
   for (const fuzz::ReaderTarget& target : fuzz::ReaderTargets()) {
-    for (const char* kind : {"regressions", "seeds"}) {
+    for (const char* kind : {"regressions", "seeds", "corpus"}) {
       for (const fs::path& file : FilesIn(fs::path(WR_FUZZ_DIR) / kind / target.name)) {
         std::ifstream in(file, std::ios::binary);
         const std::string input{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # Fuzzes the file readers with libFuzzer for a while (default 60 s each), in a clang build
-# tree of its own (build/fuzz). Not run by ./dev or CI: start it by hand.
+# tree of its own (build/fuzz). Not run by CI: `./dev fuzz [SECONDS] [READER...]` starts it.
 #   tests/platform/fuzz/run-fuzz.sh [SECONDS] [READER...]     (readers: scene template input animator settings)
-# Each reader starts from its seeds/ and the bundled assets of its kind; what the fuzzer finds
+# Each reader starts from its kept corpus (corpus/READER, in the repository), its seeds/ and
+# the bundled assets of its kind. At the end the inputs that reach new code are merged into
+# corpus/READER (libFuzzer's -merge keeps the smallest set with the same coverage), so each
+# session starts where the last one stopped; commit the folder. What the fuzzer finds
 # (crash-*, timeout-*, leak-*, oom-*) lands in build/fuzz/findings/READER. Once the fault is
-# mended, copy the input into regressions/READER/: the replay test reads it on every run.
+# mended, copy the input into regressions/READER/: the replay test reads it on every run, with
+# the seeds and the kept corpus.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../../.." && pwd)"
@@ -41,7 +45,7 @@ for reader in "${readers[@]}"; do
   findings="$build/findings/$reader"
   mkdir -p "$corpus" "$findings"
   # Named after their folders too, so that files of the same name all stay.
-  for folder in "$here/seeds/$reader" "$here/regressions/$reader" ${extra[$reader]}; do
+  for folder in "$here/corpus/$reader" "$here/seeds/$reader" "$here/regressions/$reader" ${extra[$reader]}; do
     for file in "$folder"/*; do
       [ -f "$file" ] && cp "$file" "$corpus/$(basename "$(dirname "$file")")-$(basename "$file")"
     done
@@ -49,5 +53,15 @@ for reader in "${readers[@]}"; do
   echo "run-fuzz: $reader for ${seconds} s" >&2
   ASAN_OPTIONS=detect_leaks=1 "$build/bin/fuzz_$reader" "$corpus" -max_total_time="$seconds" -max_len=140000 \
     -timeout=10 -rss_limit_mb=4096 -artifact_prefix="$findings/" -print_final_stats=1 || true
+  # The kept corpus becomes the smallest set of inputs with the coverage of all of them.
+  kept="$here/corpus/$reader"
+  merged="$build/merged/$reader"
+  rm -rf "$merged" && mkdir -p "$merged" "$kept"
+  ASAN_OPTIONS=detect_leaks=0 "$build/bin/fuzz_$reader" -merge=1 -max_len=140000 -timeout=10 -rss_limit_mb=4096 \
+    "$merged" "$kept" "$corpus" >/dev/null 2>&1 && { rm -rf "$kept"; mv "$merged" "$kept"; }
+  # Big inputs are grown copies of the bundled files, which seed every session anyway: the
+  # repository keeps the small ones.
+  find "$kept" -type f -size +32k -delete
+  echo "run-fuzz: $reader keeps $(ls "$kept" | wc -l) inputs in ${kept#"$root"/}" >&2
 done
 ls -l "$build"/findings/*/ 2>/dev/null || true
