@@ -17,6 +17,7 @@ inline constexpr int kExitUsage = 2;
 // Adds a subcommand to `app`; `run` is set to the function that executes it after parsing.
 using CommandRegistration = void (*)(CLI::App& app, std::function<int()>& run);
 
+void AddAutoplayCommand(CLI::App& app, std::function<int()>& run);
 void AddDemoCommand(CLI::App& app, std::function<int()>& run);
 void AddPlayCommand(CLI::App& app, std::function<int()>& run);
 void AddRunCommand(CLI::App& app, std::function<int()>& run);

@@ -27,17 +27,19 @@ void AddPictureOptions(CLI::App& command, PictureOptions& options) {
             for (const std::string& value : values) {
               const size_t colon = value.find(':');
               PictureRequest request;
+              const bool atEnd = colon != std::string::npos && std::string_view(value).substr(0, colon) == "end";
+              if (atEnd) request.frame = PictureRequest::kEnd;
               if (colon == std::string::npos ||
-                  !WholeNumberIn(std::string_view(value).substr(0, colon), 0, INT32_MAX, request.frame) ||
+                  (!atEnd && !WholeNumberIn(std::string_view(value).substr(0, colon), 0, INT32_MAX, request.frame)) ||
                   colon + 1 == value.size()) {
-                throw CLI::ValidationError("--picture", "expected FRAME:FILE.png (a frame number from 0 and a file name), found " +
+                throw CLI::ValidationError("--picture", "expected FRAME:FILE.png (a frame number from 0, or end, and a file name), found " +
                                                             rt::Quote(value));
               }
               request.file = value.substr(colon + 1);
               options.requests.push_back(request);
             }
           },
-          "Write a PNG picture of the frame: FRAME:FILE.png (repeatable; frame 0 is the loaded scene)")
+          "Write a PNG picture of the frame: FRAME:FILE.png (repeatable; frame 0 is the loaded scene, end the last)")
       ->allow_extra_args(false)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   command.add_option_function<std::string>(
@@ -64,20 +66,29 @@ PictureTaker::~PictureTaker() {
 }
 
 bool PictureTaker::AfterFrame(rt::Engine& engine, int64_t frame, std::string& whyNot) {
-  for (const PictureRequest& request : options_.requests) {
-    if (request.frame != frame) continue;
-    if (!gl_) {
-      gl_ = rt::HeadlessGl::Create(whyNot);
-      if (!gl_) return false;
-      target_ = std::make_unique<rt::RenderTarget>(options_.width, options_.height);
-    }
-    gl_->MakeCurrent();
-    target_->Bind();
-    rt::SceneRenderer::Of(engine).Render(options_.width, options_.height);
-    rt::WidgetPainter::Of(engine).Paint(options_.width, options_.height);
-    if (!rt::WritePng(target_->Read(), request.file, whyNot)) return false;
-    std::fprintf(stderr, "picture of frame %lld: %s\n", static_cast<long long>(frame), request.file.c_str());
+  for (const PictureRequest& request : options_.requests)
+    if (request.frame == frame && !Draw(engine, frame, request, whyNot)) return false;
+  return true;
+}
+
+bool PictureTaker::AtEnd(rt::Engine& engine, int64_t frame, std::string& whyNot) {
+  for (const PictureRequest& request : options_.requests)
+    if (request.frame == PictureRequest::kEnd && !Draw(engine, frame, request, whyNot)) return false;
+  return true;
+}
+
+bool PictureTaker::Draw(rt::Engine& engine, int64_t frame, const PictureRequest& request, std::string& whyNot) {
+  if (!gl_) {
+    gl_ = rt::HeadlessGl::Create(whyNot);
+    if (!gl_) return false;
+    target_ = std::make_unique<rt::RenderTarget>(options_.width, options_.height);
   }
+  gl_->MakeCurrent();
+  target_->Bind();
+  rt::SceneRenderer::Of(engine).Render(options_.width, options_.height);
+  rt::WidgetPainter::Of(engine).Paint(options_.width, options_.height);
+  if (!rt::WritePng(target_->Read(), request.file, whyNot)) return false;
+  std::fprintf(stderr, "picture of frame %lld: %s\n", static_cast<long long>(frame), request.file.c_str());
   return true;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// Pictures of chosen frames of a run: `--picture FRAME:FILE.png` (repeatable) and
-// `--size WxH`. A picture is the main camera's view with the widgets on top, drawn headless
+// Pictures of chosen frames of a run: `--picture FRAME:FILE.png` (repeatable; `end:FILE.png`
+// for the run's last frame, however it ends) and `--size WxH`. A picture is the main camera's view with the widgets on top, drawn headless
 // after the frame has ended. Drawing only reads the scene, and nothing about pictures goes
 // into the run's log, so a run with pictures logs exactly what the same run without them does.
 
@@ -20,7 +20,8 @@ class RenderTarget;
 namespace frontend {
 
 struct PictureRequest {
-  int64_t frame = 0;  // after this many frames; 0: the loaded scene before its first frame
+  static constexpr int64_t kEnd = -1;
+  int64_t frame = 0;  // after this many frames; 0: the loaded scene before its first frame; kEnd: the last
   std::string file;   // PNG file to write
 };
 
@@ -41,8 +42,11 @@ class PictureTaker {
   // After frame `frame` of `engine`: writes the pictures due then, saying each path on standard
   // error. False, with `whyNot`, when drawing is not possible or a file cannot be written.
   bool AfterFrame(rt::Engine& engine, int64_t frame, std::string& whyNot);
+  // After the run's last frame `frame`: the `end:` pictures.
+  bool AtEnd(rt::Engine& engine, int64_t frame, std::string& whyNot);
 
  private:
+  bool Draw(rt::Engine& engine, int64_t frame, const PictureRequest& request, std::string& whyNot);
   PictureOptions options_;
   std::unique_ptr<rt::HeadlessGl> gl_;
   std::unique_ptr<rt::RenderTarget> target_;

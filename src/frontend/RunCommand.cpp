@@ -40,6 +40,7 @@ struct RunOptions {
   RunSetupOptions setup;
   std::string inputScript;  // scripted input for the run
   std::string traceFile;    // the world's fingerprint after every frame; empty: none
+  bool untilVerdict = false;  // end with the frame in which the mission is completed or failed
   PictureOptions pictures;
 };
 
@@ -89,11 +90,21 @@ int Run(const RunOptions& options) {
       std::string whyNot;
       bool drawn = pictures.AfterFrame(engine, 0, whyNot);
       trace.AfterFrame(engine, 0);
-      for (int frame = 1; frame <= options.frames && drawn; ++frame) {
+      bool verdict = false;
+      const int sink = options.untilVerdict ? rt::AddLogSink([&verdict](const rt::LogEntry& e) {
+        if (e.kind == "mission" && (e.text.starts_with("completed level") || e.text.starts_with("failed level")))
+          verdict = true;
+      })
+                                            : -1;
+      int frame = 0;
+      while (frame < options.frames && drawn && !verdict) {
         engine.Frame(options.dt);
+        ++frame;
         trace.AfterFrame(engine, frame);
         if (pictures.Wanted()) drawn = pictures.AfterFrame(engine, frame, whyNot);
       }
+      if (sink >= 0) rt::RemoveLogSink(sink);
+      if (drawn && pictures.Wanted()) drawn = pictures.AtEnd(engine, frame, whyNot);
       if (!drawn) {
         std::fflush(stdout);
         std::fprintf(stderr, "wildrun run: failed: no picture: %s\n", rt::OneLine(whyNot).c_str());
@@ -119,6 +130,8 @@ void AddRunCommand(CLI::App& app, std::function<int()>& run) {
   AddRunSetupOptions(*cmd, options->setup);
   cmd->add_option("--input", options->inputScript, "Scripted input file (JSON) to play during the run")
       ->check(NonEmpty("a file name"));
+  cmd->add_flag("--until-verdict", options->untilVerdict,
+               "End the run with the frame in which the mission is completed or failed (or after --frames)");
   cmd->add_option("--trace", options->traceFile, "Write the world's fingerprint after every frame to FILE")
       ->check(NonEmpty("a file name"));
   AddPictureOptions(*cmd, options->pictures);

@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
 
   std::function<int()> run;
   for (frontend::CommandRegistration add :
-       {&frontend::AddDemoCommand, &frontend::AddPlayCommand, &frontend::AddRunCommand, &frontend::AddValidateCommand}) {
+       {&frontend::AddAutoplayCommand, &frontend::AddDemoCommand, &frontend::AddPlayCommand, &frontend::AddRunCommand, &frontend::AddValidateCommand}) {
     add(app, run);
   }
 

@@ -141,4 +141,45 @@ TEST_F(CommandLine, PicturesOfChosenFramesLeaveTheRunsLogAsItWas) {
   EXPECT_NE(unwritable.errors.find("wildrun run: failed: no picture: "), std::string::npos) << unwritable.errors;
 }
 
+TEST_F(CommandLine, AutoplayRefusesABadPlaytestListWithOneLineAndFailsOnAnotherVerdict) {
+  struct Case {
+    const char* name;
+    std::string manifest;
+    std::string line;  // after "FILE: "
+  };
+  const Case cases[] = {
+      {"list", R"([1])", "/: expected an object with a \"playtests\" list, found an array of 1"},
+      {"key", R"({"playtests": [{"name": "a", "level": 1, "frames": 9, "expct": "won"}]})",
+       "/playtests/0/expct: expected no such key (did you mean \"expect\"?)"},
+      {"missing", R"({"playtests": [{"name": "a", "frames": 9, "expect": "won"}]})",
+       "/playtests/0: expected a \"level\", found none"},
+      {"verdict", R"({"playtests": [{"name": "a", "level": 1, "frames": 9, "expect": "draw"}]})",
+       "/playtests/0/expect: expected won, lost or none, found string \"draw\""},
+      {"twice", R"({"playtests": [{"name": "a", "level": 1, "frames": 9, "expect": "won"},
+                                  {"name": "a", "level": 2, "frames": 9, "expect": "won"}]})",
+       "/playtests/1/name: expected a name of its own, found \"a\" again"},
+      {"path", R"({"playtests": [{"name": "../a", "level": 1, "frames": 9, "expect": "won"}]})",
+       "/playtests/0/name: expected a name of letters, digits, - and _ (1 to 64), found string \"../a\""},
+      {"input", R"({"playtests": [{"name": "a", "level": 1, "frames": 9, "expect": "won", "input": "gone.json"}]})",
+       "/playtests/0/input: expected an input file beside the manifest, found no file \"" +
+           (folder_ / "gone.json").string() + "\""},
+  };
+  for (const Case& c : cases) {
+    const fs::path manifest = folder_ / (std::string(c.name) + ".json");
+    std::ofstream(manifest) << c.manifest;
+    Outcome out = Wildrun({"autoplay", "--manifest", manifest.string()});
+    EXPECT_EQ(out.status, 1) << c.name;
+    EXPECT_EQ(out.errors, manifest.string() + ": " + c.line + "\n") << c.name;
+  }
+  Outcome levels = Wildrun({"autoplay", "--levels", "3-1"});
+  EXPECT_EQ(levels.errors, "wildrun autoplay: --levels: expected level numbers such as 1,3-5, found \"3-1\"\n");
+
+  // The training level left alone is lost, not won: the verdict differs and autoplay fails.
+  const fs::path wrong = folder_ / "wrong.json";
+  std::ofstream(wrong) << R"({"playtests": [{"name": "idle", "level": 1, "frames": 6000, "expect": "won"}]})";
+  Outcome out = Wildrun({"autoplay", "--manifest", wrong.string(), "--jobs", "1"});
+  EXPECT_EQ(out.status, 1);
+  EXPECT_EQ(out.errors, "wildrun autoplay: failed: 1 of 1 playtests did not give their expected verdict\n");
+}
+
 }  // namespace
