@@ -10,6 +10,7 @@ namespace game {
 namespace {
 constexpr float kSearchInterval = 0.2f;  // s between two searches
 constexpr int kArcSegments = 12;         // lines of the cone's far arc
+constexpr size_t kCrowd = 32;            // targets in range the buffers hold before they grow
 constexpr rt::Color kConeColor{1.0f, 0.9f, 0.2f, 1};
 constexpr rt::Color kSeenColor{1.0f, 0.2f, 0.15f, 1};
 }  // namespace
@@ -24,6 +25,10 @@ RT_REGISTER(LineOfSight) {
 
 void LineOfSight::Start() {
   started_ = true;
+  // Room for a crowd up front, so that a cone that turns towards more targets than it has
+  // seen so far does not allocate in the middle of play.
+  inRange_.reserve(kCrowd);
+  visibleTargets.reserve(kCrowd);
   StartSequence("FindTargetsWithDelay", FindTargetsWithDelay(kSearchInterval));
 }
 

@@ -4,9 +4,13 @@
 
 #include "WildScene.h"
 
+#include "support/BundledGame.h"
+#include "support/CountingAllocator.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -145,7 +149,19 @@ TEST(WanderTest, AWaryWandererDoublesBackFromTheWallItSeesAndKeepsToItsPen) {
   std::vector<WanderAI*> hares;
   for (int i = 0; i < 6; ++i) hares.push_back(pen.WaryWanderer({-5.0f + 2 * i, 0, 0}, {1.5f, 1, 30}, {3, 100}));
   float closest = kHalf;
+  int turns = 0;
+  std::vector<float> before(hares.size());
   for (int frame = 0; frame < 60 * kFramesPerSecond; ++frame) {
+    for (size_t i = 0; i < hares.size(); ++i) before[i] = hares[i]->heading;
+    // Steady frames allocate nothing: walking, searches, heading changes and turns alike.
+    std::optional<testsupport::AllocationCounter> counter;
+    if (frame > 10 * kFramesPerSecond) counter.emplace();
+    pen.Step();
+    if (counter) {
+      EXPECT_EQ(counter->Count(), 0) << "frame " << frame << " allocated";
+    }
+    counter.reset();
+    for (size_t i = 0; i < hares.size(); ++i) turns += std::fabs(rt::DeltaAngle(before[i], hares[i]->heading)) > 31;
     pen.Step();
     for (WanderAI* h : hares) {
       const Vec3 p = h->transform().Position();
@@ -153,6 +169,40 @@ TEST(WanderTest, AWaryWandererDoublesBackFromTheWallItSeesAndKeepsToItsPen) {
     }
   }
   EXPECT_GT(closest, 0.5f) << "in a minute no hare came within its own size of the wall";
+  EXPECT_GT(turns, 6) << "each hare turned from the wall it saw, some more than once";
+}
+
+// The bundled level 3: hares in a walled meadow beside the start, wandering for a minute.
+TEST(WanderTest, TheHaresOfLevelThreeWanderTheirMeadowAndKeepToIt) {
+  testsupport::BundledGame game;
+  game.frame = 1.0f / 30;
+  ASSERT_NE(game.PlayLevel(3), nullptr);
+  game.RunFor(0.5f);
+  const rt::GameObject* meadow = game.engine.Find("Level3/Meadow");
+  ASSERT_NE(meadow, nullptr);
+  const Vec3 middle = meadow->transform().Position();
+  std::vector<WanderAI*> hares = game.engine.FindObjectsOfType<WanderAI>();
+  ASSERT_EQ(hares.size(), 5u);
+  std::vector<Vec3> last;
+  std::vector<float> walked(hares.size(), 0);
+  for (WanderAI* h : hares) last.push_back(h->transform().Position());
+  for (int second = 1; second <= 60; ++second) {
+    game.RunFor(1);
+    for (size_t i = 0; i < hares.size(); ++i) {
+      const Vec3 p = hares[i]->transform().Position();
+      const std::string who = hares[i]->Name() + " after " + std::to_string(second) + " s";
+      // The wall's inner faces are 6.8 m and 4.8 m from the middle; a hare is 0.2 m round.
+      EXPECT_LT(std::fabs(p.x - middle.x), 6.61f) << who << " is inside the meadow";
+      EXPECT_LT(std::fabs(p.z - middle.z), 4.61f) << who << " is inside the meadow";
+      EXPECT_NEAR(p.y, 0, 0.05f) << who << " is on the ground";
+      walked[i] += Flat(p, last[i]);
+      last[i] = p;
+    }
+  }
+  for (size_t i = 0; i < hares.size(); ++i) {
+    EXPECT_GT(walked[i], 40.0f) << hares[i]->Name() << " kept walking (1.2 m/s, less where it met a boulder)";
+  }
+  EXPECT_FALSE(game.log.Contains("WanderAI")) << "every hare has its mover";
 }
 
 }  // namespace
