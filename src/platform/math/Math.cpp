@@ -156,6 +156,25 @@ Quat Slerp(Quat a, Quat b, float t) {
   return Normalize(glm::slerp(Normalize(a), Normalize(b), Clamp01(t)));
 }
 
+Vec3 Slerp(Vec3 a, Vec3 b, float t) {
+  t = Clamp01(t);
+  const float lengthA = glm::length(a);
+  const float lengthB = glm::length(b);
+  if (!(lengthA > kMinLength) || !(lengthB > kMinLength)) return LerpUnclamped(a, b, t);
+  const Vec3 from = a / lengthA;
+  const Vec3 to = b / lengthB;
+  const float length = lengthA + (lengthB - lengthA) * t;
+  Vec3 axis = glm::cross(from, to);
+  const float sine = glm::length(axis);
+  const float angle = std::atan2(sine, glm::dot(from, to));  // radians, 0..pi
+  if (angle < 1e-4f) return glm::normalize(LerpUnclamped(from, to, t)) * length;
+  axis = sine > 1e-6f ? axis / sine : StablePerpendicular(from);
+  // Rodrigues' turn of `from` about the unit axis (perpendicular to it) by t of the angle.
+  const float turn = angle * t;
+  const Vec3 turned = from * std::cos(turn) + glm::cross(axis, from) * std::sin(turn);
+  return turned * length;
+}
+
 float LerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
 Vec3 LerpUnclamped(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
 

@@ -77,6 +77,11 @@ Color Lerp(Color a, Color b, float t);
 // Component-wise interpolation along the shorter arc, normalised.
 Quat Lerp(Quat a, Quat b, float t);
 Quat Slerp(Quat a, Quat b, float t);
+// Vectors as a direction and a length: the direction turns from a's to b's along the great
+// circle while the length goes linearly from |a| to |b|. Opposite directions turn about the
+// perpendicular nearest up (right when they are vertical); with a zero vector there is no
+// direction to turn and the blend is linear.
+Vec3 Slerp(Vec3 a, Vec3 b, float t);
 float LerpUnclamped(float a, float b, float t);
 Vec3 LerpUnclamped(Vec3 a, Vec3 b, float t);
 // Degrees: interpolates along the shortest way round (350 -> 10 passes through 0). The
