@@ -1,18 +1,10 @@
 #include "platform/physics/HingeJoint.h"
 
-#include "platform/physics/PhysicsWorld.h"
-#include "platform/physics/Rigidbody.h"
 #include "platform/physics/internal/WorldImpl.h"
 
 namespace rt {
 
 RT_REGISTER(HingeJoint) {
-  RT_FIELD(connectedBody);
-  RT_FIELD(anchor);
-  RT_FIELD(axis);
-  RT_FIELD(autoConfigureConnectedAnchor);
-  RT_FIELD(connectedAnchor);
-  RT_FIELD(enableCollision);
   RT_FIELD(useMotor);
   RT_FIELD(motor);
   RT_FIELD(useSpring);
@@ -21,25 +13,8 @@ RT_REGISTER(HingeJoint) {
   RT_FIELD(limits);
 }
 
-HingeJoint::~HingeJoint() {
-  // OnDisable always comes first; this only guards against a world left pointing here.
-  if (proxy_) proxy_->world->RemoveJoint(*this);
-}
-
-void HingeJoint::Awake() {
-  Engine::Current().Get<PhysicsWorld>();
-}
-
-void HingeJoint::OnEnable() {
-  Engine::Current().Get<PhysicsWorld>().Impl().AddJoint(*this);
-}
-
-void HingeJoint::OnDisable() {
-  if (auto* world = Engine::Current().Find<PhysicsWorld>()) world->Impl().RemoveJoint(*this);
-}
-
 void HingeJoint::Apply() {
-  if (proxy_ && proxy_->constraint) proxy_->world->ApplyDrives(*proxy_);
+  if (Proxy() && Proxy()->constraint) Proxy()->world->ApplyDrives(*Proxy());
 }
 
 void HingeJoint::SetMotor(const JointMotor& value) {
@@ -73,15 +48,11 @@ void HingeJoint::SetUseLimits(bool on) {
 }
 
 float HingeJoint::Angle() const {
-  return proxy_ ? proxy_->world->JointAngle(*proxy_) : 0.0f;
+  return Proxy() ? Proxy()->world->JointAngle(*Proxy()) : 0.0f;
 }
 
 float HingeJoint::Velocity() const {
-  return proxy_ ? proxy_->world->JointVelocity(*proxy_) : 0.0f;
-}
-
-bool HingeJoint::IsInWorld() const {
-  return proxy_ && proxy_->constraint;
+  return Proxy() ? Proxy()->world->JointVelocity(*Proxy()) : 0.0f;
 }
 
 }  // namespace rt

@@ -39,6 +39,7 @@ void Rigidbody::OnDisable() {
 
 phys::BodyProxy* Rigidbody::Live() const {
   if (!proxy_) return nullptr;
+  proxy_->world->TakeKind(*proxy_);
   proxy_->world->Flush();
   return proxy_ && proxy_->body ? proxy_ : nullptr;
 }

@@ -11,7 +11,9 @@
 //
 // The fields may be written at any time; the world applies them before the next fixed step
 // (or at once, for the functions below). Writing the Transform of a body moves it there
-// (a teleport, velocity kept). Sleeping is off: every body is simulated every step, which
+// (a teleport, velocity kept). Switching isKinematic keeps the body where its Transform is;
+// the functions below see the switch at once, so a body let go and given a velocity in one
+// go keeps that velocity. A kinematic body let go starts at rest. Sleeping is off: every body is simulated every step, which
 // keeps runs repeatable.
 
 #include "platform/core/Component.h"

@@ -1,6 +1,7 @@
 // Hinge joints: a motor holding its speed against a load, a spring settling at its angle,
 // limits holding against a motor, an arm between two dynamic bodies carrying its own weight,
-// and switches flipped at run time.
+// and switches flipped at run time. Cone-twist joints: each limit holding a limb pushed into
+// it, and a limb that loses its collider (and with it its centre of mass) still held.
 
 #include "PhysicsScene.h"
 
@@ -190,6 +191,86 @@ TEST_F(JointTest, AnArmHingedToADynamicBaseIsHeldLiftedCaughtAndSwungUnderItsOwn
   EXPECT_LT(rt::Magnitude(base->transform().Position() - basePosition), 0.01f)
       << "the base took the arm's load without sliding or tipping";
   EXPECT_NEAR(arm->transform().Position().z, 0, 1e-3f) << "the arm stays in the plane across its axis";
+}
+
+// A 1 m, 2 kg bar along +x, held at its inner end to a kinematic post by a cone-twist joint
+// twisting about the bar (+x) and swinging first about +y: swing 1 turns the bar towards -z,
+// swing 2 (about +z) tilts it up or down, the twist rolls it about itself.
+struct Limb {
+  rt::GameObject* bar = nullptr;
+  rt::ConeTwistJoint* joint = nullptr;
+
+  explicit Limb(SceneBuilder& scene) {
+    rt::GameObject* post = scene.Box("Post", {0, 2, 0}, {0.1f, 0.1f, 0.1f}, 1);
+    Body(post)->isKinematic = true;
+    bar = scene.Box("Bar", {0.55f, 2, 0}, {1, 0.1f, 0.1f}, 2);
+    Body(bar)->angularDrag = 2;
+    joint = bar->AddComponent<rt::ConeTwistJoint>();
+    joint->connectedBody = Body(post);
+    joint->anchor = {-0.5f, 0, 0};
+    joint->axis = {1, 0, 0};
+    joint->swingAxis = {0, 1, 0};
+    joint->twistMin = -10;
+    joint->twistMax = 40;
+    joint->swing1Limit = 25;
+    joint->swing2Limit = 20;
+  }
+  // The bar's turn about world `about` from where it started (degrees).
+  float SwingAbout(Vec3 about) const { return rt::SignedAngle(Vec3{1, 0, 0}, bar->transform().Right(), about); }
+  float Twist() const { return rt::SignedAngle(Vec3{0, 1, 0}, bar->transform().Up(), bar->transform().Right()); }
+  // How far the bar's end has left the pivot (m).
+  float PivotGap() const { return rt::Distance(bar->transform().TransformPoint(joint->anchor), Vec3{0.05f, 2, 0}); }
+};
+
+TEST_F(JointTest, AConeTwistJointHoldsEachSwingAndTheTwistAtItsLimit) {
+  enum class Measure { AboutY, AboutZ, Twist };
+  struct Case {
+    const char* what;
+    Vec3 torque;  // N·m, world, held for 2 s
+    bool gravity;
+    Measure measure;
+    float expected;  // degrees
+  } cases[] = {
+      {"the bar's own weight tilts it down to swing 2", {0, 0, 0}, true, Measure::AboutZ, -20},
+      {"a push about +y swings it to swing 1", {0, 6, 0}, false, Measure::AboutY, 25},
+      {"a push about -y the same way the other side", {0, -6, 0}, false, Measure::AboutY, -25},
+      {"a roll about +x twists it to the upper twist limit", {4, 0, 0}, false, Measure::Twist, 40},
+      {"a roll about -x twists it to the lower twist limit", {-4, 0, 0}, false, Measure::Twist, -10},
+  };
+  for (const Case& c : cases) {
+    rt::Engine local;
+    SceneBuilder s{local};
+    Limb limb(s);
+    Body(limb.bar)->useGravity = c.gravity;
+    limb.bar->AddComponent<Load>()->torque = c.torque;
+    local.RunFrames(100, kFrame);
+    ASSERT_TRUE(limb.joint->IsInWorld()) << c.what;
+    const float angle = c.measure == Measure::AboutY   ? limb.SwingAbout({0, 1, 0})
+                        : c.measure == Measure::AboutZ ? limb.SwingAbout({0, 0, 1})
+                                                       : limb.Twist();
+    EXPECT_NEAR(angle, c.expected, 2.5f) << c.what << ": after 2 s";
+    EXPECT_LT(limb.PivotGap(), 0.01f) << c.what << ": the pivot holds the bar to the post";
+    if (c.measure == Measure::Twist) {
+      EXPECT_NEAR(limb.SwingAbout({0, 1, 0}), 0, 1) << c.what << ": a roll does not swing the bar";
+    }
+  }
+}
+
+TEST_F(JointTest, AConeTwistLimbKeepsItsPivotAndLimitsWhenItsColliderComesAndGoes) {
+  // A ragdoll limb's collider is off while it is carried and on once it falls: the centre of
+  // mass moves from the object's origin to the collider and the joint is rebuilt.
+  Limb limb(scene);
+  auto* box = limb.bar->GetComponent<rt::BoxCollider>();
+  box->SetEnabled(false);
+  Body(limb.bar)->isKinematic = true;
+  engine.RunFrames(10, kFrame);
+  EXPECT_LT(limb.PivotGap(), 1e-3f) << "carried, the bar stays where it was put";
+
+  box->SetEnabled(true);
+  Body(limb.bar)->isKinematic = false;
+  engine.RunFrames(100, kFrame);
+  EXPECT_NEAR(limb.SwingAbout({0, 0, 1}), -20, 2.5f) << "let go, it hangs at its swing limit";
+  EXPECT_LT(limb.PivotGap(), 0.01f) << "held at its pivot";
 }
 
 }  // namespace

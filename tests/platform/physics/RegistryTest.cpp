@@ -44,6 +44,12 @@ constexpr const char* kEveryField = R"({
         "useMotor": true, "motor": {"targetVelocity": 90, "force": 10, "freeSpin": true},
         "useSpring": true, "spring": {"spring": 5, "damper": 1, "targetPosition": 30},
         "useLimits": true, "limits": {"min": -45, "max": 60, "bounciness": 0.2}}}]},
+    {"name": "Arm", "position": [0, 5, 12], "components": [
+      {"type": "CapsuleCollider", "fields": {"radius": 0.1, "height": 0.6, "direction": 0}},
+      {"type": "Rigidbody"},
+      {"type": "ConeTwistJoint", "fields": {
+        "connectedBody": {"ref": "Frame"}, "anchor": [-0.3, 0, 0], "axis": [1, 0, 0], "swingAxis": [0, 0, 1],
+        "twistMin": -15, "twistMax": 35, "swing1Limit": 40, "swing2Limit": 25}}]},
     {"name": "Walker", "position": [-10, 0, -10], "components": [
       {"type": "CharacterController", "fields": {"radius": 0.4, "height": 1.8, "center": [0, 0.9, 0],
                                                 "stepOffset": 0.25, "slopeLimit": 50, "skinWidth": 0.05,
@@ -126,6 +132,16 @@ TEST(PhysicsRegistryTest, ASceneFileReachesEveryPhysicsFieldByName) {
   EXPECT_EQ(hinge->motor, (rt::JointMotor{90, 10, true})) << "records are read member by member";
   EXPECT_EQ(hinge->spring, (rt::JointSpring{5, 1, 30}));
   EXPECT_EQ(hinge->limits, (rt::JointLimits{-45, 60, 0.2f}));
+
+  const auto* cone = On<rt::ConeTwistJoint>(engine, "Arm");
+  ASSERT_NE(cone, nullptr) << "Arm";
+  EXPECT_EQ(cone->connectedBody.Get(), frame) << "the shared joint fields come with the kind";
+  EXPECT_EQ(cone->anchor, rt::Vec3(-0.3f, 0, 0));
+  EXPECT_EQ(cone->swingAxis, rt::Vec3(0, 0, 1));
+  EXPECT_EQ(cone->twistMin, -15);
+  EXPECT_EQ(cone->twistMax, 35);
+  EXPECT_EQ(cone->swing1Limit, 40);
+  EXPECT_EQ(cone->swing2Limit, 25);
 
   const auto* walker = On<rt::CharacterController>(engine, "Walker");
   ASSERT_NE(walker, nullptr) << "Walker";

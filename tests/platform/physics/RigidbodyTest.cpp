@@ -132,6 +132,47 @@ TEST_F(RigidbodyTest, AKinematicBodyFollowsItsCommandsAndIsNotMovedByContacts) {
   EXPECT_EQ(pusher->transform().Position(), Vec3(-3, 0.5f, 0));
 }
 
+TEST_F(RigidbodyTest, SwitchingKinematicKeepsTheBodyWhereItIsAndTakesAVelocityGivenAtTheSwitch) {
+  // A limb carried by a moving parent, the way a rider's body parts ride on the bike, then
+  // let go: once with nothing more, once thrown in the same frame.
+  struct Case {
+    const char* what;
+    Vec3 thrownMPS;  // given right after the switch; zero: none
+  } cases[] = {{"let go", {0, 0, 0}}, {"let go and thrown", {3, 0, 0}}};
+  for (const Case& c : cases) {
+    rt::Engine local;
+    SceneBuilder s{local};
+    rt::GameObject* carrier = local.CreateObject("Carrier");
+    rt::GameObject* limb = s.Box("Limb", {0, 0, 0}, {0.2f, 0.2f, 0.2f}, 1);
+    limb->transform().SetParent(&carrier->transform(), false);
+    limb->transform().SetLocalPosition({0, 1, 0});
+    limb->transform().SetLocalRotation(rt::Euler(0, 30, 0));
+    Body(limb)->isKinematic = true;
+    for (int frame = 1; frame <= 20; ++frame) {
+      carrier->transform().SetPosition({0.1f * static_cast<float>(frame), 5, 0});  // 5 m/s along +x
+      local.Frame(kFrame);
+    }
+    const Vec3 carried = limb->transform().Position();
+    ASSERT_NEAR(carried.x, 2, 1e-4f) << c.what << ": carried along with its parent";
+
+    Body(limb)->isKinematic = false;
+    if (c.thrownMPS != rt::vec::kZero) Body(limb)->SetVelocity(c.thrownMPS);
+    EXPECT_EQ(Body(limb)->Velocity(), c.thrownMPS)
+        << c.what << ": at the switch it moves only as it was told, not as it was carried";
+    EXPECT_EQ(Body(limb)->Position(), carried) << c.what << ": it has not moved";
+    local.Frame(kFrame);
+    EXPECT_NEAR(limb->transform().Position().x, carried.x + c.thrownMPS.x * kFrame, 1e-4f)
+        << c.what << ": the first free step starts where it was carried to";
+    EXPECT_NEAR(rt::Angle(limb->transform().Rotation(), rt::Euler(0, 30, 0)), 0, 0.01f) << c.what << ": unturned";
+    EXPECT_LT(limb->transform().Position().y, 5 + 1) << c.what << ": and it falls";
+
+    Body(limb)->isKinematic = true;
+    const Vec3 caught = limb->transform().Position();
+    local.RunFrames(5, kFrame);
+    EXPECT_EQ(limb->transform().Position(), caught) << c.what << ": made kinematic again, it stays where it was";
+  }
+}
+
 TEST_F(RigidbodyTest, ABodyAddedAtRunTimeTakesOverTheCollidersOfItsObjectAndChildren) {
   scene.Ground();
   rt::GameObject* cart = engine.CreateObject("Cart");

@@ -123,7 +123,14 @@ void WorldImpl::RebuildBody(BodyProxy& b) {
   const bool comMoved = UpdateCenterOfMass(b);
   btCollisionShape& shape = AssembleBodyShape(b);
   const BodySettings settings = ReadBodySettings(b, shape);
+  const bool released = b.body && b.kinematic && !settings.kinematic;
   BuildRigidBody(b, shape, settings);
+  // A kinematic body's velocity is only what Bullet read from its moves: let go, it starts
+  // at rest where it stands.
+  if (released) {
+    b.body->setLinearVelocity(btVector3(0, 0, 0));
+    b.body->setAngularVelocity(btVector3(0, 0, 0));
+  }
 
   // The pair filter reads these as soon as the body enters the broadphase.
   const Rigidbody& rb = *b.rb;

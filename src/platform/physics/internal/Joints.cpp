@@ -1,5 +1,7 @@
-// Hinges as Bullet 6-dof spring constraints: the linear axes and two angular axes locked,
-// angular x (the hinge axis) free, with its motor, spring and limits.
+// Joints as Bullet constraints. Hinges are 6-dof spring constraints: the linear axes and two
+// angular axes locked, angular x (the hinge axis) free, with its motor, spring and limits.
+// Cone-twist joints are Bullet's cone-twist constraints, whose twist range is symmetric: an
+// uneven range is centred by turning the connected body's frame by its middle.
 
 #include "platform/physics/internal/WorldImpl.h"
 
@@ -7,24 +9,36 @@
 #include "platform/core/Log.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace rt::phys {
 
+namespace {
+
+// An angle range (degrees) within -180..180, lower end first.
+std::pair<float, float> AngleRange(float min, float max) {
+  const float a = Clamp(min, -180.0f, 180.0f), b = Clamp(max, -180.0f, 180.0f);
+  return a <= b ? std::pair{a, b} : std::pair{b, a};
+}
+
+}  // namespace
+
 void WorldImpl::RemoveJointConstraint(JointProxy& j) {
-  if (j.constraint) {
-    world_->removeConstraint(j.constraint.get());
-    j.constraint.reset();
-  }
+  if (btTypedConstraint* c = j.Constraint()) world_->removeConstraint(c);
+  j.constraint.reset();
+  j.coneConstraint.reset();
+  j.restFrameKept = false;
   j.a = j.b = nullptr;
 }
 
 void WorldImpl::BuildJoint(JointProxy& j) {
-  HingeJoint& h = *j.joint;
+  Joint& h = *j.joint;
+  const char* kind = h.Type().name.data();
   Rigidbody* own = h.GetComponent<Rigidbody>();
   BodyProxy* a = own ? own->proxy_ : nullptr;
   if (!a || !a->body) {
     if (!j.warned) {
-      LogWarning("HingeJoint on " + h.gameObject().Path() +
+      LogWarning(std::string(kind) + " on " + h.gameObject().Path() +
                  " needs an enabled Rigidbody on its object; it waits for one");
       j.warned = true;
     }
@@ -38,19 +52,26 @@ void WorldImpl::BuildJoint(JointProxy& j) {
   BodyProxy* b = other ? other->proxy_ : nullptr;
   if (b == a) {
     if (!j.warned) {
-      LogWarning("HingeJoint on " + h.gameObject().Path() + " is connected to its own body; it is left out");
+      LogWarning(std::string(kind) + " on " + h.gameObject().Path() + " is connected to its own body; it is left out");
       j.warned = true;
     }
     return;
   }
   RemoveJointConstraint(j);
 
-  // The hinge frame in world space: x along the axis, origin at the pivot.
+  // The joint frame in world space: x along the axis, origin at the pivot; a cone-twist's y
+  // along its swing axis.
   const Transform& t = h.transform();
   const Vec3 pivot = t.TransformPoint(h.anchor);
   Vec3 axis = Normalized(t.TransformDirection(h.axis));
   if (axis == vec::kZero) axis = t.Right();
-  const Quat frameRotation = FromToRotation(vec::kRight, axis);
+  Quat frameRotation = FromToRotation(vec::kRight, axis);
+  if (j.cone) {
+    const Vec3 wanted = t.TransformDirection(j.cone->swingAxis);
+    Vec3 swing = Normalized(wanted - axis * Dot(wanted, axis));
+    if (swing == vec::kZero) swing = frameRotation * vec::kUp;
+    frameRotation = FromToRotation(frameRotation * vec::kUp, swing) * frameRotation;
+  }
   Vec3 connectedPivot = pivot;
   if (h.autoConfigureConnectedAnchor) {
     h.connectedAnchor = other ? other->transform().InverseTransformPoint(pivot) : pivot;
@@ -61,14 +82,26 @@ void WorldImpl::BuildJoint(JointProxy& j) {
   btRigidBody& bodyB = b ? *b->body : btTypedConstraint::getFixedBody();
   const btTransform frameA = bodyA.getCenterOfMassTransform().inverse() * Pose(pivot, frameRotation);
   const btTransform frameB = bodyB.getCenterOfMassTransform().inverse() * Pose(connectedPivot, frameRotation);
-  // This body is Bullet's body A, so the motor and the angle read as this body relative to
+  // This body is Bullet's body A, so the motor and the angles read as this body relative to
   // the connected one.
-  j.constraint = std::make_unique<btGeneric6DofSpring2Constraint>(bodyA, bodyB, frameA, frameB, RO_XYZ);
-  btGeneric6DofSpring2Constraint& c = *j.constraint;
-  c.setLinearLowerLimit(btVector3(0, 0, 0));
-  c.setLinearUpperLimit(btVector3(0, 0, 0));
-  c.setLimit(4, 0, 0);
-  c.setLimit(5, 0, 0);
+  btTypedConstraint* built = nullptr;
+  if (j.cone) {
+    j.coneConstraint = std::make_unique<btConeTwistConstraint>(bodyA, bodyB, frameA, frameB);
+    j.coneConstraint->setAngularOnly(false);
+    j.swingAxis = j.cone->swingAxis;
+    ApplyConeLimits(j);
+    built = j.coneConstraint.get();
+  } else {
+    j.constraint = std::make_unique<btGeneric6DofSpring2Constraint>(bodyA, bodyB, frameA, frameB, RO_XYZ);
+    btGeneric6DofSpring2Constraint& c = *j.constraint;
+    c.setLinearLowerLimit(btVector3(0, 0, 0));
+    c.setLinearUpperLimit(btVector3(0, 0, 0));
+    c.setLimit(4, 0, 0);
+    c.setLimit(5, 0, 0);
+    j.motorEngaged = false;
+    ApplyDrives(j);
+    built = j.constraint.get();
+  }
   j.a = a;
   j.b = b;
   j.anchor = h.anchor;
@@ -76,16 +109,37 @@ void WorldImpl::BuildJoint(JointProxy& j) {
   j.autoAnchor = h.autoConfigureConnectedAnchor;
   j.connectedAnchor = h.connectedAnchor;
   j.enableCollision = h.enableCollision;
-  j.motorEngaged = false;
-  ApplyDrives(j);
-  world_->addConstraint(&c, !h.enableCollision);
+  world_->addConstraint(built, !h.enableCollision);
   j.needsBuild = false;
   j.warned = false;
 }
 
+void WorldImpl::ApplyConeLimits(JointProxy& j) {
+  if (!j.coneConstraint || !j.cone) return;
+  const ConeTwistJoint& h = *j.cone;
+  btConeTwistConstraint& c = *j.coneConstraint;
+  j.twistMin = h.twistMin;
+  j.twistMax = h.twistMax;
+  j.swing1 = h.swing1Limit;
+  j.swing2 = h.swing2Limit;
+  const auto [lo, hi] = AngleRange(h.twistMin, h.twistMax);
+  // Bullet measures the twist from frame B to frame A: turning frame B by the middle of the
+  // range makes the range symmetric about its rest.
+  if (!j.restFrameKept) {
+    j.restFrameB = c.getBFrame();
+    j.restFrameKept = true;
+  }
+  btTransform frameB = j.restFrameB;
+  frameB.setBasis(frameB.getBasis() * btMatrix3x3(btQuaternion(btVector3(1, 0, 0), 0.5f * (lo + hi) * kDeg2Rad)));
+  c.setFrames(btTransform(c.getAFrame()), frameB);
+  // Bullet swing 1 turns about the frame's z axis and swing 2 about its y axis (the swing axis).
+  const float swingAbout = Clamp(h.swing1Limit, 0.0f, 175.0f), swingAcross = Clamp(h.swing2Limit, 0.0f, 175.0f);
+  c.setLimit(swingAcross * kDeg2Rad, swingAbout * kDeg2Rad, 0.5f * (hi - lo) * kDeg2Rad);
+}
+
 void WorldImpl::ApplyDrives(JointProxy& j) {
-  if (!j.constraint) return;
-  const HingeJoint& h = *j.joint;
+  if (!j.constraint || !j.hinge) return;
+  const HingeJoint& h = *j.hinge;
   btGeneric6DofSpring2Constraint& c = *j.constraint;
   j.useMotor = h.useMotor;
   j.useSpring = h.useSpring;
@@ -95,8 +149,7 @@ void WorldImpl::ApplyDrives(JointProxy& j) {
   j.limits = h.limits;
 
   if (h.useLimits) {
-    float lo = Clamp(h.limits.min, -180.0f, 180.0f), hi = Clamp(h.limits.max, -180.0f, 180.0f);
-    if (lo > hi) std::swap(lo, hi);
+    const auto [lo, hi] = AngleRange(h.limits.min, h.limits.max);
     c.setLimit(3, lo * kDeg2Rad, hi * kDeg2Rad);
     c.setBounce(3, Clamp01(h.limits.bounciness));
   } else {

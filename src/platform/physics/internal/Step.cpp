@@ -37,6 +37,14 @@ btTransform WorldImpl::ObjectPoseOfBody(const BodyProxy& b) const {
   return b.body->getWorldTransform() * ComShift(b);
 }
 
+void WorldImpl::TakeKind(BodyProxy& b) {
+  if (!b.body || b.rb->isKinematic == b.kinematic) return;
+  b.needsRebuild = true;
+  TakeBodyOut(b);
+  dirty_ = true;
+  Flush();
+}
+
 void WorldImpl::TeleportBody(BodyProxy& b, Vec3 pos, Quat rot) {
   if (!b.body) return;
   const btTransform pose = Pose(pos, Normalize(rot)) * btTransform(btQuaternion::getIdentity(), ToBt(b.com));
@@ -169,7 +177,7 @@ void WorldImpl::PollChanges() {
   }
   for (auto& jp : joints_) {
     JointProxy& j = *jp;
-    const HingeJoint& h = *j.joint;
+    const Joint& h = *j.joint;
     if (j.needsBuild) {
       dirty_ = true;
       continue;
@@ -177,15 +185,22 @@ void WorldImpl::PollChanges() {
     if (h.connectedBody.handle() != j.connected || h.anchor != j.anchor || h.axis != j.axis ||
         h.autoConfigureConnectedAnchor != j.autoAnchor ||
         (!h.autoConfigureConnectedAnchor && h.connectedAnchor != j.connectedAnchor) ||
-        h.enableCollision != j.enableCollision) {
+        h.enableCollision != j.enableCollision || (j.cone && j.cone->swingAxis != j.swingAxis)) {
       RemoveJointConstraint(j);
       j.needsBuild = true;
       dirty_ = true;
       continue;
     }
-    if (h.useMotor != j.useMotor || h.useSpring != j.useSpring || h.useLimits != j.useLimits || !(h.motor == j.motor) ||
-        !(h.spring == j.spring) || !(h.limits == j.limits)) {
-      ApplyDrives(j);
+    if (const HingeJoint* hinge = j.hinge) {
+      if (hinge->useMotor != j.useMotor || hinge->useSpring != j.useSpring || hinge->useLimits != j.useLimits ||
+          !(hinge->motor == j.motor) || !(hinge->spring == j.spring) || !(hinge->limits == j.limits)) {
+        ApplyDrives(j);
+      }
+    } else if (const ConeTwistJoint* cone = j.cone) {
+      if (cone->twistMin != j.twistMin || cone->twistMax != j.twistMax || cone->swing1Limit != j.swing1 ||
+          cone->swing2Limit != j.swing2) {
+        ApplyConeLimits(j);
+      }
     }
   }
 }

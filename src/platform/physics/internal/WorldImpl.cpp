@@ -155,18 +155,20 @@ void WorldImpl::RemoveBody(Rigidbody& rb) {
   attachDirty_ = dirty_ = true;
 }
 
-void WorldImpl::AddJoint(HingeJoint& j) {
+void WorldImpl::AddJoint(Joint& j) {
   if (j.proxy_) return;
   auto p = std::make_unique<JointProxy>();
   p->world = this;
   p->joint = &j;
+  p->hinge = dynamic_cast<HingeJoint*>(&j);
+  p->cone = dynamic_cast<ConeTwistJoint*>(&j);
   p->id = j.CreationOrder();
   j.proxy_ = p.get();
   joints_.push_back(std::move(p));
   dirty_ = true;
 }
 
-void WorldImpl::RemoveJoint(HingeJoint& j) {
+void WorldImpl::RemoveJoint(Joint& j) {
   JointProxy* p = j.proxy_;
   if (!p) return;
   RemoveJointConstraint(*p);

@@ -22,6 +22,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/ConeTwistJoint.h"
 #include "platform/physics/HingeJoint.h"
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/physics/Rigidbody.h"
@@ -158,23 +159,34 @@ void ApplyConstraints(btRigidBody& body, int constraints);
 
 struct JointProxy {
   WorldImpl* world = nullptr;
-  HingeJoint* joint = nullptr;
+  Joint* joint = nullptr;
+  HingeJoint* hinge = nullptr;     // the joint as a hinge, or null
+  ConeTwistJoint* cone = nullptr;  // the joint as a cone-twist, or null
   uint64_t id = 0;
-  std::unique_ptr<btGeneric6DofSpring2Constraint> constraint;
+  std::unique_ptr<btGeneric6DofSpring2Constraint> constraint;  // a hinge's
+  std::unique_ptr<btConeTwistConstraint> coneConstraint;       // a cone-twist's
   BodyProxy* a = nullptr;
   BodyProxy* b = nullptr;
   bool needsBuild = true;
   bool warned = false;
   // What it was built from.
   Handle connected;
-  Vec3 anchor{0, 0, 0}, axis{1, 0, 0}, connectedAnchor{0, 0, 0};
+  Vec3 anchor{0, 0, 0}, axis{1, 0, 0}, connectedAnchor{0, 0, 0}, swingAxis{0, 1, 0};
   bool autoAnchor = true, enableCollision = false;
-  // Drives as last applied.
+  // Drives and limits as last applied.
   bool useMotor = false, useSpring = false, useLimits = false;
   JointMotor motor;
   JointSpring spring;
   JointLimits limits;
   bool motorEngaged = false;
+  float twistMin = 0, twistMax = 0, swing1 = 0, swing2 = 0;  // degrees
+  btTransform restFrameB = btTransform::getIdentity();         // a cone-twist's connected frame as built
+  bool restFrameKept = false;
+
+  bool Built() const { return constraint || coneConstraint; }
+  btTypedConstraint* Constraint() const {
+    return constraint ? static_cast<btTypedConstraint*>(constraint.get()) : coneConstraint.get();
+  }
 };
 
 // From a body's centre-of-mass frame (Bullet's) to its object's frame.
@@ -196,8 +208,8 @@ class WorldImpl {
   void RemoveCollider(Collider& c);
   void AddBody(Rigidbody& rb);
   void RemoveBody(Rigidbody& rb);
-  void AddJoint(HingeJoint& j);
-  void RemoveJoint(HingeJoint& j);
+  void AddJoint(Joint& j);
+  void RemoveJoint(Joint& j);
 
   // Brings Bullet up to date with the components' structure (cheap when nothing changed).
   void Flush();
@@ -254,10 +266,13 @@ class WorldImpl {
 
   // Body helpers for Rigidbody.
   void TeleportBody(BodyProxy& b, Vec3 pos, Quat rot);
+  // Takes up a switch of the component's isKinematic now rather than at the next step.
+  void TakeKind(BodyProxy& b);
   btTransform ObjectPoseOfBody(const BodyProxy& b) const;  // the body's object pose (m, world)
 
-  // Joint helpers for HingeJoint.
+  // Joint helpers for HingeJoint and ConeTwistJoint.
   void ApplyDrives(JointProxy& j);
+  void ApplyConeLimits(JointProxy& j);
   float JointAngle(const JointProxy& j) const;     // degrees
   float JointVelocity(const JointProxy& j) const;  // degrees per second
 
