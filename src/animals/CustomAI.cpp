@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <string>
 
 namespace game {
@@ -285,6 +286,12 @@ void CustomAI::UpdateAnimator() {
 }
 
 void CustomAI::Damage(float DamageAmount) {
+  // A hit without a number would leave the health unable to reach zero.
+  if (!std::isfinite(DamageAmount)) {
+    rt::LogWarning("CustomAI on " + gameObject().Path() + ": ignored a hit of " + std::to_string(DamageAmount) +
+                   " damage");
+    return;
+  }
   if (health > 0) health -= DamageAmount;
   else isDead = true;
   if (health <= 0) {

@@ -4,6 +4,7 @@
 #include "session/LevelNames.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/services/MiniMapMarker.h"
@@ -15,6 +16,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 namespace game {
 
@@ -52,9 +54,9 @@ void VehicleUserController::Awake() {
   VehicleInput::StartBreak().Subscribe(this, &VehicleUserController::OnStartBreak);
   VehicleInput::EndBreak().Subscribe(this, &VehicleUserController::OnEndBreak);
 
-  // The rider, if the vehicle carries one, is somewhere below the vehicle's top object.
-  rt::GameObject& top = transform().Root()->gameObject();
-  if (auto* rider = top.GetComponentInChildren<DriverPhysicsHooks>())
+  // The rider, if the vehicle carries one, sits inside this vehicle; bikes that share a
+  // container must not share a rider.
+  if (auto* rider = gameObject().GetComponentInChildren<DriverPhysicsHooks>())
     driverPhysics = dynamic_cast<rt::Component*>(rider);
 
   if (!vehicle) SetEnabled(false);
@@ -193,6 +195,12 @@ void VehicleUserController::SwitchTarget(int index) {
 }
 
 void VehicleUserController::Damage(float DamageAmount) {
+  // A hit without a number would leave the health unable to reach zero.
+  if (!std::isfinite(DamageAmount)) {
+    rt::LogWarning("VehicleUserController on " + gameObject().Path() + ": ignored a hit of " +
+                   std::to_string(DamageAmount) + " damage");
+    return;
+  }
   if (health > 0)
     health -= DamageAmount;
   else

@@ -3,7 +3,8 @@
 // passes through the origin, flat or tilted so that it rises towards +z at `slopeDeg`, and the
 // bike copied from its template standing on its wheels at the origin, facing up the slope.
 // The bike comes with its own driving controller, switched on; tests that call the body's
-// commands themselves switch it off. Frames are fixed at 0.02 s, one physics step each.
+// commands themselves switch it off. Its rider stays off (the bike alone is measured here)
+// unless `withRider` is set. Frames are fixed at 0.02 s, one physics step each.
 
 #include "platform/core/Engine.h"
 #include "platform/physics/BoxCollider.h"
@@ -31,7 +32,7 @@ class BikeScene {
   rt::Rigidbody* body = nullptr;
   game::VehicleUserController* controller = nullptr;
 
-  explicit BikeScene(float slopeDeg = 0) {
+  explicit BikeScene(float slopeDeg = 0, bool withRider = false) {
     // Nose up about the bike's right axis: +z climbs.
     const rt::Quat tilt = rt::Euler(-slopeDeg, 0, 0);
     const rt::Vec3 up = tilt * rt::vec::kUp;
@@ -46,6 +47,7 @@ class BikeScene {
     rt::Asset<rt::Template> quad = rt::LoadTemplate("QuadBike", &why);
     if (!quad) throw std::runtime_error("the bundled QuadBike template: " + why);
     bike = rt::Instantiate(quad, up * kAxleHeight, tilt);
+    if (rt::Transform* rider = bike->transform().Find("Rider"); rider && !withRider) rider->gameObject().SetActive(false);
     vehicle = bike->GetComponent<game::QuadBike>();
     body = bike->GetComponent<rt::Rigidbody>();
     controller = bike->GetComponent<game::VehicleUserController>();

@@ -109,6 +109,8 @@ TEST_F(VehicleMissionTest, TheRunningLevelsBikesLeaveTheirLevelAndTheOthersGoWit
 
 TEST_F(VehicleMissionTest, HitsWearAnEnemyDownAndItsDeathRunsOnceAndCountsOneKill) {
   Bike enemy = Place(1, "Chaser", "EnemyQuadBody", {0, 0.3f, 0});
+  // The bundled rider steps off for a stand-in that records what the death asks of it.
+  enemy.object->transform().Find("Rider")->gameObject().SetActive(false);
   rt::GameObject* rider = scene.engine.CreateObject("Rider", &enemy.object->transform());
   auto* physics = rider->AddComponent<FakeDriverPhysics>();
   auto* pose = rider->AddComponent<FakeQuadDriver>();
