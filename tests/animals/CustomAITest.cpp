@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <set>
 
 namespace {
@@ -294,6 +295,23 @@ TEST(CustomAITest, DeathRunsOnceCountsAKillForTheRightTagsAndRemovesTheAnimalFiv
   EXPECT_TRUE(body) << "4.9 s after death the body is still there";
   s.Seconds(0.15f);
   EXPECT_FALSE(body) << "and gone 5 s after";
+}
+
+TEST(CustomAITest, DamageThatIsNotANumberIsIgnoredWithOneLogLine) {
+  AnimalScene s;
+  CustomAI* ai = s.Gazelle({0, 0, 0}, nullptr, [](CustomAI& a) { a.health = 20; });
+  s.Step();
+  for (float damage : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                       -std::numeric_limits<float>::infinity()}) {
+    rt::LogCapture log;
+    ai->Damage(damage);
+    EXPECT_EQ(ai->health, 20) << damage << " damage leaves the health as it was";
+    EXPECT_FALSE(ai->isDead) << damage;
+    EXPECT_EQ(log.Lines("warning").size(), 1u) << damage << ": one log line";
+  }
+  ai->Damage(20);
+  EXPECT_TRUE(ai->isDead) << "real hits still kill";
+  EXPECT_EQ(s.manager->KilledByPlayer, 1) << "and the death is counted";
 }
 
 TEST(CustomAITest, HitsOnHeadAndBodyZonesDamageTheTopLevelAnimal) {
