@@ -1,7 +1,8 @@
 // Crashes and recovery on the bundled bike with its rider: riding into a wall takes control
 // away once and gives it back about 3 s later, upright, after which the bike rides on; a bike
 // left on its side is put back at its last upright pose and rides away, one tipped only
-// briefly is left alone. The rider's "HitBox" colliders keep their state throughout.
+// briefly is left alone; a tree's trigger is only logged. The rider's "HitBox" colliders keep
+// their state throughout.
 
 #include "RiderScene.h"
 
@@ -113,6 +114,23 @@ TEST(CrashRecoveryTest, ABikeLeftOnItsSideIsPutBackAtItsLastUprightPoseAndOneRig
     EXPECT_GT(s.ForwardSpeed(), 5) << what << ": and rides away";
     EXPECT_GT(s.Upright(), 0.95f);
   }
+}
+
+TEST(CrashRecoveryTest, RidingThroughATreesTriggerOnlyLogsIt) {
+  RiderScene s;
+  rt::GameObject* tree = s.engine.CreateObject("Tree");
+  tree->tag = "terrainTree";
+  tree->transform().SetPosition({0, 1, 12});
+  auto* zone = tree->AddComponent<rt::BoxCollider>();
+  zone->size = {4, 2, 1};
+  zone->isTrigger = true;
+  s.RunFor(1);
+  rt::LogCapture log;
+  s.input.PressKey(rt::Key::W);
+  s.RunFor(4);
+  EXPECT_GT(s.Position().z, 14) << "the bike rode through the tree's trigger";
+  EXPECT_EQ(log.Count("Collided with tree"), 1u) << "once, as the body entered it";
+  EXPECT_TRUE(s.controller->IsEnabled()) << "and nothing else happened: no crash";
 }
 
 }  // namespace
