@@ -1,8 +1,8 @@
 // The rider's weight on the bundled bike: the front brake pitches the nose down, the boost
 // lifts it, the anti-tip torque pulls back a nose past ±0.7, all turning round upside down;
-// and the rider's lean against the bike's roll, never past its limit. Pitch rates are taken
-// in free flight, where nothing but the rider turns the bike, and the same pitches are then
-// ridden on the ground.
+// the rear brake holds a bike reversing fast; and the rider's lean against the bike's roll,
+// never past its limit. Pitch rates are taken in free flight, where nothing but the rider
+// turns the bike, and the same pitches are then ridden on the ground.
 
 #include "RiderScene.h"
 
@@ -23,6 +23,7 @@ TEST(RiderPhysicsTest, ThePitchTorquesTurnTheBikeTheWayTheRiderLeansAndTurnRound
     rt::Key key;      // held from the launch
     float speedMPS;   // along the bike's forward
     int sign;         // of the pitch rate about the bike's right axis, + nose down; 0: none
+    bool tapped = false;  // the key let go after one frame
   } cases[] = {
       {"upright, front brake", {0, 0, 0}, rt::Key::F, 6, +1},
       {"upright, boost", {0, 0, 0}, rt::Key::E, 6, -1},
@@ -33,6 +34,7 @@ TEST(RiderPhysicsTest, ThePitchTorquesTurnTheBikeTheWayTheRiderLeansAndTurnRound
       {"upside down, nose 50 degrees up: the anti-tip torque turned round", {-50, 0, 180}, rt::Key::None, 6, -1},
       {"nose 30 degrees up: within the anti-tip limit", {-30, 0, 0}, rt::Key::None, 6, 0},
       {"front brake below 2.5 m/s", {0, 0, 0}, rt::Key::F, 2, 0},
+      {"front brake tapped once: its torque stays until another input", {0, 0, 0}, rt::Key::F, 6, +1, true},
   };
   for (const Case& c : cases) {
     RiderScene s;
@@ -42,6 +44,10 @@ TEST(RiderPhysicsTest, ThePitchTorquesTurnTheBikeTheWayTheRiderLeansAndTurnRound
     s.RunFor(0.02f);
     s.Launch(s.bike->transform().Forward() * c.speedMPS);
     if (c.key != rt::Key::None) s.input.PressKey(c.key);
+    if (c.tapped) {
+      s.RunFor(0.02f);
+      s.input.ReleaseKey(c.key);
+    }
     s.RunFor(0.1f);
     const float rate = s.PitchRate();
     // The wheels settling on their joints after the launch turn the body by about 0.15 rad/s;
@@ -110,6 +116,22 @@ TEST(RiderPhysicsTest, TheLeanFollowsTheRollTheOtherWayWithinItsLimitAndHoldsOnT
         << step.what << ": the rider turns about its own z axis by the lean";
   }
   EXPECT_LE(most, s.rider->deltaAngleOfRoll) << "the lean never went past its limit";
+}
+
+TEST(RiderPhysicsTest, ReversingFastTheRiderHoldsTheRearBrake) {
+  // 3 s of S from standing: going backwards faster than 2.5 m/s counts as sliding, and the
+  // rider brakes it back; the bike alone reverses freely.
+  float fastest[2] = {0, 0};  // alone, ridden (m/s backwards)
+  for (bool ridden : {false, true}) {
+    vehicletest::BikeScene s(0, ridden);
+    vehicletest::RidingButtons buttons{s.engine, vehicletest::RidingButtons::All()};
+    game::CrossPlatformControl::isMobile() = false;
+    s.engine.Get<rt::InputSystem>().PressKey(rt::Key::S);
+    s.RunFor(3, [&] { fastest[ridden] = std::max(fastest[ridden], -s.ForwardSpeed()); });
+  }
+  EXPECT_GT(fastest[0], 4) << "the bike alone reverses past 4 m/s";
+  EXPECT_LT(fastest[1], 2.8f) << "ridden, it is held at about 2.5 m/s";
+  EXPECT_GT(fastest[1], 2) << "but it does reverse";
 }
 
 }  // namespace
