@@ -47,14 +47,7 @@ struct RunOptions {
 int Run(const RunOptions& options) {
   // Bad input stops the run before anything is touched, with its one line.
   std::optional<rt::InputScript> script;
-  if (!options.inputScript.empty()) {
-    try {
-      script = rt::InputScript::Load(options.inputScript);
-    } catch (const rt::InputScriptError& e) {
-      std::fprintf(stderr, "%s\n", e.what());
-      return kExitFailed;
-    }
-  }
+  if (!LoadInputScript(options.inputScript, script)) return kExitFailed;
   RunSetup setup;
   if (!setup.Open(options.setup)) return kExitFailed;
   const std::string heading = "wildrun run " + options.scene +
@@ -128,8 +121,7 @@ void AddRunCommand(CLI::App& app, std::function<int()>& run) {
       ->check(WholeNumber("a number of frames", 0, std::numeric_limits<int>::max()));
   cmd->add_option("--dt", options->dt, "Frame time in seconds")->check(PositiveSeconds("a frame time in seconds"));
   AddRunSetupOptions(*cmd, options->setup);
-  cmd->add_option("--input", options->inputScript, "Scripted input file (JSON) to play during the run")
-      ->check(NonEmpty("a file name"));
+  AddInputScriptOption(*cmd, options->inputScript);
   cmd->add_flag("--until-verdict", options->untilVerdict,
                "End the run with the frame in which the mission is completed or failed (or after --frames)");
   cmd->add_option("--trace", options->traceFile, "Write the world's fingerprint after every frame to FILE")

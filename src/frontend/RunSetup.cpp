@@ -7,6 +7,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/datafile/Quote.h"
+#include "platform/input/InputScript.h"
 #include "platform/nav/NavMeshCache.h"
 #include "platform/nav/NavSystem.h"
 #include "platform/prefs/PlayerPrefs.h"
@@ -37,6 +38,21 @@ void AddRunSetupOptions(CLI::App& command, RunSetupOptions& options) {
                      "cache folder; off: keep them in memory only)")
       ->check(NonEmpty("a folder name or off"));
   AddLevelOption(command, options.level);
+}
+
+void AddInputScriptOption(CLI::App& command, std::string& file) {
+  command.add_option("--input", file, "Scripted input file (JSON) to play during the run")->check(NonEmpty("a file name"));
+}
+
+bool LoadInputScript(const std::string& file, std::optional<rt::InputScript>& script) {
+  if (file.empty()) return true;
+  try {
+    script = rt::InputScript::Load(file);
+  } catch (const rt::InputScriptError& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return false;
+  }
+  return true;
 }
 
 RunSetup::RunSetup() = default;

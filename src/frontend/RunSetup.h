@@ -15,11 +15,13 @@
 #include <cstdint>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace rt {
 class Engine;
+class InputScript;
 class NavMeshCache;
 class PreferenceStore;
 class ScopedPlayerPrefs;
@@ -39,6 +41,12 @@ struct RunSetupOptions {
 
 // Adds the shared flags to `command`.
 void AddRunSetupOptions(CLI::App& command, RunSetupOptions& options);
+
+// Adds `--input FILE`, the scripted input of a run, to `command`.
+void AddInputScriptOption(CLI::App& command, std::string& file);
+// Reads the script `file` names into `script` (nothing when `file` is empty); false after
+// printing the file's one-line refusal.
+bool LoadInputScript(const std::string& file, std::optional<rt::InputScript>& script);
 
 class RunSetup {
  public:

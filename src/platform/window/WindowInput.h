@@ -36,6 +36,11 @@ std::optional<Key> KeyFromSdl(SDL_Keycode code);
 // for a window of `windowSize` units whose drawable is `drawableSize` pixels.
 Vec2 ScreenFromWindow(glm::ivec2 windowPosition, glm::ivec2 windowSize, glm::ivec2 drawableSize);
 
+// Whether `event` is the player acting on a device (a key, the mouse, the wheel, a controller's
+// stick or button), which a front end may hold back from the game; plugging a controller in
+// or out is not.
+bool IsPlayerInput(const SDL_Event& event);
+
 // Feeds `event` to `input`; false when it is not a device event this knows.
 bool FeedWindowEvent(const SDL_Event& event, InputSystem& input, glm::ivec2 windowSize, glm::ivec2 drawableSize);
 
