@@ -4,7 +4,10 @@
 // event system's screen size and the main camera's picture size, so clicks land on what is
 // drawn. Keyboard, mouse and wheel feed the input system; a click on a button presses it as a
 // finger would; what sounds plays on the sound card. Esc pauses (time scale 0, sound held)
-// and resumes. Closing the window ends the run
+// and resumes. F1 shows and hides the developer overlay (PlayOverlay.h) over the frame
+// (`--overlay` starts with it shown), F2 the debug lines over the scene: collider outlines,
+// agents' paths and whatever the game adds (`--debug-lines`); the game never sees F1 or F2.
+// Closing the window ends the run
 // (exit 0, or 1 when anything logged an error). With no display it says so in one line and
 // exits 1. The log is printed, and written with `--log`, as for `wildrun run`.
 //
@@ -20,6 +23,7 @@
 #include "frontend/Commands.h"
 #include "frontend/Flags.h"
 #include "frontend/Pictures.h"
+#include "frontend/PlayOverlay.h"
 #include "frontend/RunSetup.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/camera/Camera.h"
@@ -29,8 +33,10 @@
 #include "platform/input/InputScript.h"
 #include "platform/input/InputSystem.h"
 #include "platform/render/GlContext.h"
+#include "platform/render/DebugLines.h"
 #include "platform/render/Picture.h"
 #include "platform/render/SceneRenderer.h"
+#include "platform/render/debug/SceneLines.h"
 #include "platform/render/ui/WidgetPainter.h"
 #include "platform/setup/StandardSystems.h"
 #include "platform/ui/EventSystem.h"
@@ -58,6 +64,8 @@ struct PlayOptions {
   float dt = 1.0f / 60.0f;  // frame time while the script plays (s)
   int frames = 0;           // frames to run; 0: until the window is closed
   std::vector<PictureRequest> pictures;
+  bool overlay = false;  // start with the developer overlay shown
+  bool lines = false;    // start with the debug lines shown
 };
 
 constexpr int kWindowWidth = 1280, kWindowHeight = 720;  // window units at start
@@ -96,9 +104,22 @@ class Pause {
   float resumeScale_ = 1;
 };
 
+// The developer's views over the frame, toggled by keys the game never sees.
+struct DevViews {
+  PlayOverlay overlay;      // F1
+  rt::SceneLines outlines;  // F2, with the game's own lines (rt::DebugLines)
+};
+
+// Whether `event` is a press or release of `key`; `pressed` says which.
+bool IsKey(const SDL_Event& event, SDL_Keycode key, bool& pressed) {
+  if ((event.type != SDL_KEYDOWN && event.type != SDL_KEYUP) || event.key.keysym.sym != key) return false;
+  pressed = event.type == SDL_KEYDOWN && event.key.repeat == 0;
+  return true;
+}
+
 // Handles the window's events; false once the window was closed. The player's devices reach
-// the game only when `playerInput`.
-bool PumpEvents(rt::Engine& engine, rt::GameWindow& window, Pause& pause, bool playerInput) {
+// the game only when `playerInput`; the developer's keys work either way.
+bool PumpEvents(rt::Engine& engine, rt::GameWindow& window, Pause& pause, DevViews& views, bool playerInput) {
   rt::InputSystem& input = engine.Get<rt::InputSystem>();
   const glm::ivec2 windowSize = window.WindowSize(), drawable = window.DrawableSize();
   bool open = true;
@@ -106,7 +127,12 @@ bool PumpEvents(rt::Engine& engine, rt::GameWindow& window, Pause& pause, bool p
     if (event.type == SDL_QUIT) open = false;
     else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE && event.window.windowID == window.Id())
       open = false;
-    else if (!playerInput && rt::IsPlayerInput(event))
+    else if (bool pressed = false; IsKey(event, SDLK_F1, pressed)) {
+      if (pressed) views.overlay.SetShown(engine, !views.overlay.Shown());
+    } else if (IsKey(event, SDLK_F2, pressed)) {
+      rt::DebugLines& lines = rt::DebugLines::Of(engine);
+      if (pressed) lines.SetShown(!lines.Shown());
+    } else if (!playerInput && rt::IsPlayerInput(event))
       continue;
     else if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) {
       if (event.key.repeat == 0) pause.Toggle(engine);
@@ -161,14 +187,25 @@ int Play(const PlayOptions& options) {
     if (script) input.Play(*script);
     if (setup.LoadScene(engine, options.scene)) {
       Pause pause;
+      DevViews views;
+      if (options.overlay) views.overlay.SetShown(engine, true);
+      rt::DebugLines& lines = rt::DebugLines::Of(engine);
+      lines.SetShown(options.lines);
+      double wallFrame = 0;  // s, between the last two frames shown
       rt::EventSystem& ui = engine.Get<rt::EventSystem>();
       const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
       const double shortestFrame = ShortestFrame();
       // Draws the frame into the window, takes the pictures due and shows it.
       auto draw = [&](int64_t frame) {
         const glm::ivec2 size = window->BeginDraw();
-        rt::SceneRenderer::Of(engine).Render(size.x, size.y);
+        rt::SceneRenderer& scene = rt::SceneRenderer::Of(engine);
+        scene.Render(size.x, size.y);
+        if (rt::Mat4 view; lines.Shown() && scene.LastView(view)) {
+          views.outlines.Add(engine, lines);
+          lines.Draw(view, size.x, size.y);
+        }
         rt::WidgetPainter::Of(engine).Paint(size.x, size.y);
+        views.overlay.Draw(engine, wallFrame, size.x, size.y);
         const bool written = TakePictures(options.pictures, frame, size, whyNot);
         window->Present();
         return written;
@@ -179,7 +216,7 @@ int Play(const PlayOptions& options) {
       for (bool scripted = script.has_value(); open;) {
         // A script's frames are the headless run's: fixed time, the headless screen, no player.
         if (scripted && options.frames == 0 && !input.ScriptPlaying()) scripted = false;
-        if (!PumpEvents(engine, *window, pause, !scripted)) break;
+        if (!PumpEvents(engine, *window, pause, views, !scripted)) break;
         if (!scripted) {
           // The screen is the drawable before the frame, so this frame's clicks are routed at it.
           const glm::ivec2 size = window->DrawableSize();
@@ -195,7 +232,8 @@ int Play(const PlayOptions& options) {
           SDL_Delay(static_cast<uint32_t>(early * 1000));
           now = SDL_GetPerformanceCounter();
         }
-        const double frameTime = scripted ? options.dt : static_cast<double>(now - last) / ticksPerSecond;  // s
+        wallFrame = static_cast<double>(now - last) / ticksPerSecond;
+        const double frameTime = scripted ? options.dt : wallFrame;  // s
         engine.Frame(static_cast<float>(frameTime));
         last = now;
         if (sound) sound->Mix(engine.Get<rt::AudioSystem>(), frameTime);
@@ -204,6 +242,8 @@ int Play(const PlayOptions& options) {
         drawn = draw(engine.FrameCount());
         open = drawn && (options.frames == 0 || engine.FrameCount() < options.frames);
       }
+      views.overlay.ReleaseGl();
+      lines.ReleaseGl();
       if (!drawn) {
         std::fflush(stdout);
         std::fprintf(stderr, "wildrun play: failed: no picture: %s\n", rt::OneLine(whyNot).c_str());
@@ -234,6 +274,8 @@ void AddPlayCommand(CLI::App& app, std::function<int()>& run) {
   cmd->add_option("--frames", options->frames, "End after this many frames (default: when the window is closed)")
       ->check(WholeNumber("a number of frames", 1, std::numeric_limits<int>::max()));
   AddPictureRequests(*cmd, options->pictures);
+  cmd->add_flag("--overlay", options->overlay, "Start with the developer overlay (F1) shown");
+  cmd->add_flag("--debug-lines", options->lines, "Start with the debug lines (F2) shown");
   cmd->callback([&run, options] { run = [options] { return Play(*options); }; });
 }
 
