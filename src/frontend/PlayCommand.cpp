@@ -3,13 +3,13 @@
 // draws the 3D scene and then the widgets at the window's drawable size, which is also the
 // event system's screen size and the main camera's picture size, so clicks land on what is
 // drawn. Keyboard, mouse and wheel feed the input system; a click on a button presses it as a
-// finger would; what sounds plays on the sound card. Esc pauses (time scale 0, sound held)
-// and resumes. F1 shows and hides the developer overlay (PlayOverlay.h) over the frame
-// (`--overlay` starts with it shown), F2 the debug lines over the scene: collider outlines,
-// agents' paths and whatever the game adds (`--debug-lines`); the game never sees F1 or F2.
-// Closing the window ends the run
-// (exit 0, or 1 when anything logged an error). With no display it says so in one line and
-// exits 1. The log is printed, and written with `--log`, as for `wildrun run`.
+// finger would; what sounds plays on the sound card. Esc, or a game controller's Start,
+// pauses (time scale 0, sound held) and resumes. F1 shows and hides the developer overlay
+// (PlayOverlay.h) over the frame (`--overlay` starts with it shown), F2 the debug lines over
+// the scene: collider outlines, agents' paths and whatever the game adds (`--debug-lines`);
+// the game never sees F1 or F2. Closing the window ends the run (exit 0, or 1 when anything
+// logged an error). With no display it says so in one line and exits 1. The log is printed,
+// and written with `--log`, as for `wildrun run`.
 //
 // `--input FILE` plays a scripted input file as `wildrun run --input` does. While it plays,
 // every frame takes the fixed frame time `--dt` and the screen keeps the size a headless run
@@ -136,6 +136,8 @@ bool PumpEvents(rt::Engine& engine, rt::GameWindow& window, Pause& pause, DevVie
       continue;
     else if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) {
       if (event.key.repeat == 0) pause.Toggle(engine);
+    } else if (event.type == SDL_CONTROLLERBUTTONDOWN && event.cbutton.button == SDL_CONTROLLER_BUTTON_START) {
+      pause.Toggle(engine);  // a controller's Start is its Esc
     } else if (!(event.type == SDL_KEYUP && event.key.keysym.sym == SDLK_ESCAPE)) {
       rt::FeedWindowEvent(event, input, windowSize, drawable);
     }
