@@ -14,7 +14,9 @@ namespace {
 
 constexpr double kSmoothing = 0.1;  // weight of the newest frame in the shown times
 
-void Smooth(double& shown, double latest, bool primed) { shown = primed ? shown + (latest - shown) * kSmoothing : latest; }
+void Smooth(double& shown, double latest, bool primed) {
+  shown = primed ? shown + (latest - shown) * kSmoothing : latest;
+}
 
 // The running level's goal and where it stands, into `text`.
 void DescribeGoal(const game::GameManager& mission, char* text, size_t size) {
@@ -28,11 +30,13 @@ void DescribeGoal(const game::GameManager& mission, char* text, size_t size) {
     return;
   }
   int used = 0;
-  if (level.isKillsLevel) used = std::snprintf(text, size, "kill %d (%d so far)", level.NumbersToKill, mission.KilledByPlayer);
+  if (level.isKillsLevel)
+    used = std::snprintf(text, size, "kill %d (%d so far)", level.NumbersToKill, mission.KilledByPlayer);
   if (level.isTimeLevel && used >= 0 && static_cast<size_t>(used) < size) {
     // Whole seconds as the game's own time display counts them.
     const int left = static_cast<int>(std::floor(std::max(mission.TimeLeft, 0.0f)));
-    std::snprintf(text + used, size - static_cast<size_t>(used), "%s%d:%02d left", used > 0 ? ", " : "", left / 60, left % 60);
+    std::snprintf(text + used, size - static_cast<size_t>(used), "%s%d:%02d left", used > 0 ? ", " : "", left / 60,
+                  left % 60);
   } else if (!level.isKillsLevel) {
     std::snprintf(text, size, "reach the end of the level");
   }

@@ -29,8 +29,9 @@ class PlayOverlay {
  private:
   rt::DevOverlay overlay_;
   bool shown_ = false;
-  bool primed_ = false;  // the smoothed values hold a first frame
-  double frameMs_ = 0, engineMs_ = 0, physicsMs_ = 0, navigationMs_ = 0;  // smoothed (ms)
+  // Smoothed times (ms); `primed_` once they hold a first frame.
+  bool primed_ = false;
+  double frameMs_ = 0, engineMs_ = 0, physicsMs_ = 0, navigationMs_ = 0;
 };
 
 }  // namespace frontend

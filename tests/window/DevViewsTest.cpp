@@ -167,10 +167,10 @@ TEST(DebugLines, DrawnOverTheSceneTheyHideBehindItWithOneDrawCallPerColour) {
     rt::Color colour;
     bool seen;
   } segments[] = {
-      {{-0.5f, 0.5f, -2}, {0.5f, 0.5f, -2}, red, true},     // in front of the box
+      {{-0.5f, 0.5f, -2}, {0.5f, 0.5f, -2}, red, true},  // in front of the box
       {{-0.5f, -0.5f, -1.5f}, {0.5f, -0.5f, -1.5f}, red, true},
-      {{-0.5f, 0, 2}, {0.5f, 0, 2}, blue, false},           // behind it
-      {{2.5f, -1, 0}, {2.5f, 1, 0}, green, true},           // beside it, in the open
+      {{-0.5f, 0, 2}, {0.5f, 0, 2}, blue, false},  // behind it
+      {{2.5f, -1, 0}, {2.5f, 1, 0}, green, true},  // beside it, in the open
   };
   rt::RenderTarget target(kWidth, kHeight);
   auto draw = [&] {
@@ -223,7 +223,9 @@ TEST(SceneLines, OutlinesLieOnTheShapesThePhysicsWorldBuildsAndAreColouredByKind
     std::function<float(Vec3, const rt::GameObject&, const rt::Collider&)> offSurface;
   };
   const Vec3 position{1, 2, 3}, euler{0, 30, 0}, scale{2, 1, 1.5f};
-  auto world = [](const rt::GameObject& o, Vec3 local) { return Vec3(o.transform().LocalToWorldMatrix() * glm::vec4(local, 1)); };
+  auto world = [](const rt::GameObject& o, Vec3 local) {
+    return Vec3(o.transform().LocalToWorldMatrix() * glm::vec4(local, 1));
+  };
   const Case cases[] = {
       {"static box",
        [](rt::GameObject& o) {
@@ -283,7 +285,8 @@ TEST(SceneLines, OutlinesLieOnTheShapesThePhysicsWorldBuildsAndAreColouredByKind
          const rt::Bounds b = c.bounds();
          float nearest = 1e9f;
          for (int i = 0; i < 8; ++i) {
-           const Vec3 corner{(i & 1) ? b.Max().x : b.Min().x, (i & 2) ? b.Max().y : b.Min().y, (i & 4) ? b.Max().z : b.Min().z};
+           const Vec3 corner{(i & 1) ? b.Max().x : b.Min().x, (i & 2) ? b.Max().y : b.Min().y,
+                             (i & 4) ? b.Max().z : b.Min().z};
            nearest = std::min(nearest, glm::length(p - corner));
          }
          return nearest;
@@ -336,7 +339,8 @@ TEST(SceneLines, AnAgentsPathRunsFromWhereItStandsRoundTheWallToItsEndAndTheGrou
   ASSERT_GE(path.size(), 2u) << "the way round the wall has a corner";
   const Vec3 lift{0, rt::SceneLines::kPathLift, 0};
   EXPECT_LT(glm::length(path.front().first - (scene.agent->NextPosition() + lift)), 0.01f) << "it starts at the agent";
-  EXPECT_LT(glm::length(path.back().second - (scene.agent->Destination() + lift)), 0.01f) << "and ends at its destination";
+  EXPECT_LT(glm::length(path.back().second - (scene.agent->Destination() + lift)), 0.01f)
+      << "and ends at its destination";
   float length = 0;
   for (size_t i = 0; i < path.size(); ++i) {
     if (i > 0) {

@@ -58,7 +58,9 @@ size_t DebugLines::SegmentCount() const {
   return count;
 }
 
-void DebugLines::BeginFrame(float) { Clear(); }
+void DebugLines::BeginFrame(float) {
+  Clear();
+}
 
 int DebugLines::Draw(const Mat4& viewProjection, int width, int height) {
   const size_t segments = SegmentCount();

@@ -68,7 +68,8 @@ void AddCapsule(DebugLines& lines, const Placement& at, const ShapeSpec& shape, 
   const Vec3 top = centre + along * half, bottom = centre - along * half;
   AddArc(lines, top, first, second, radius, 0, 2 * kPi, colour);
   AddArc(lines, bottom, first, second, radius, 0, 2 * kPi, colour);
-  for (const Vec3 side : {first, -first, second, -second}) lines.Add(top + side * radius, bottom + side * radius, colour);
+  for (const Vec3 side : {first, -first, second, -second})
+    lines.Add(top + side * radius, bottom + side * radius, colour);
   // The caps: half circles over each end, in the two planes through the axis.
   for (const Vec3 side : {first, second}) {
     AddArc(lines, top, side, along, radius, 0, kPi, colour);
@@ -78,13 +79,15 @@ void AddCapsule(DebugLines& lines, const Placement& at, const ShapeSpec& shape, 
 
 void AddCollider(DebugLines& lines, const Collider& collider) {
   const ShapeSpec shape = collider.Shape();
-  const Color colour = collider.isTrigger ? SceneLines::kTrigger
+  const Color colour = collider.isTrigger             ? SceneLines::kTrigger
                        : collider.attachedRigidbody() ? SceneLines::kMoving
                                                       : SceneLines::kStatic;
   const Transform& t = collider.transform();
   const Placement at{t.Position(), t.Rotation(), glm::abs(t.LossyScale())};
   switch (shape.kind) {
-    case ShapeSpec::Kind::Box: AddBox(lines, at, shape.center, shape.size, colour); break;
+    case ShapeSpec::Kind::Box:
+      AddBox(lines, at, shape.center, shape.size, colour);
+      break;
     case ShapeSpec::Kind::Sphere: {
       const float radius = shape.radius * std::max({at.scale.x, at.scale.y, at.scale.z});
       const Vec3 centre = at(shape.center);
@@ -94,15 +97,19 @@ void AddCollider(DebugLines& lines, const Collider& collider) {
       AddArc(lines, centre, z, x, radius, 0, 2 * kPi, colour);
       break;
     }
-    case ShapeSpec::Kind::Capsule: AddCapsule(lines, at, shape, colour); break;
+    case ShapeSpec::Kind::Capsule:
+      AddCapsule(lines, at, shape, colour);
+      break;
     case ShapeSpec::Kind::ConvexHull:
     case ShapeSpec::Kind::TriangleMesh: {
       const Bounds box = collider.bounds();
-      if (box.extents != vec::kZero) AddBox(lines, Placement{vec::kZero, Quat{1, 0, 0, 0}, vec::kOne}, box.center, box.Size(), colour);
+      if (box.extents != vec::kZero)
+        AddBox(lines, Placement{vec::kZero, Quat{1, 0, 0, 0}, vec::kOne}, box.center, box.Size(), colour);
       break;
     }
     case ShapeSpec::Kind::HeightField:
-    case ShapeSpec::Kind::None: break;
+    case ShapeSpec::Kind::None:
+      break;
   }
 }
 
@@ -124,7 +131,8 @@ void SceneLines::Add(Engine& engine, DebugLines& lines) {
                  agent && v->nav && agent->IsActiveAndEnabled()) {
         v->nav->PathCorners(*agent, v->corners);
         const Vec3 lift{0, kPathLift, 0};
-        for (size_t i = 1; i < v->corners.size(); ++i) v->lines.Add(v->corners[i - 1] + lift, v->corners[i] + lift, kPath);
+        for (size_t i = 1; i < v->corners.size(); ++i)
+          v->lines.Add(v->corners[i - 1] + lift, v->corners[i] + lift, kPath);
       }
     }
     return true;

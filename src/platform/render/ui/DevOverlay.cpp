@@ -65,7 +65,9 @@ DevOverlay::DevOverlay() : impl_(std::make_unique<Impl>()) {
   style.WindowBorderSize = 0;
 }
 
-DevOverlay::~DevOverlay() { ImGui::DestroyContext(impl_->context); }
+DevOverlay::~DevOverlay() {
+  ImGui::DestroyContext(impl_->context);
+}
 
 void DevOverlay::Begin(int width, int height) {
   Impl& o = *impl_;
@@ -81,7 +83,8 @@ void DevOverlay::Begin(int width, int height) {
   // The game's own displays hold the top corners; the panel keeps to the bottom-left one.
   ImGui::SetNextWindowPos(ImVec2(kMarginPx, static_cast<float>(height) - kMarginPx), ImGuiCond_Always, ImVec2(0, 1));
   ImGui::SetNextWindowBgAlpha(0.6f);
-  ImGui::SetNextWindowSizeConstraints(ImVec2(kLeastWidthPx, 0), ImVec2(static_cast<float>(width), static_cast<float>(height)));
+  ImGui::SetNextWindowSizeConstraints(ImVec2(kLeastWidthPx, 0),
+                                      ImVec2(static_cast<float>(width), static_cast<float>(height)));
   ImGui::Begin("overlay", nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoInputs |
                    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav);
