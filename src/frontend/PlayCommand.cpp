@@ -185,8 +185,17 @@ int Play(const PlayOptions& options) {
     setup.Configure(engine);
     if (!sound) rt::LogWarning("wildrun play: " + whyNot + "; playing without sound");
     rt::InputSystem& input = engine.Get<rt::InputSystem>();
-    // The script is handed over before the scene loads, so its first frame is already fed.
-    if (script) input.Play(*script);
+    rt::LogEvent("play", "wildrun play " + options.scene +
+                             (options.setup.level > 0 ? " level " + std::to_string(options.setup.level) : "") +
+                             ", seed " + std::to_string(options.setup.seed) +
+                             (script ? ", frame time " + std::to_string(options.dt) + " s while the script plays"
+                                     : ", real time"));
+    // The script is handed over before the scene loads, so its first frame is already fed,
+    // and its frames repeat the headless run's, downloads included.
+    if (script) {
+      input.Play(*script);
+      HandDownloadsOverOnFrames(engine, options.dt);
+    }
     if (setup.LoadScene(engine, options.scene)) {
       Pause pause;
       DevViews views;
@@ -217,7 +226,10 @@ int Play(const PlayOptions& options) {
       uint64_t last = SDL_GetPerformanceCounter();
       for (bool scripted = script.has_value(); open;) {
         // A script's frames are the headless run's: fixed time, the headless screen, no player.
-        if (scripted && options.frames == 0 && !input.ScriptPlaying()) scripted = false;
+        if (scripted && options.frames == 0 && !input.ScriptPlaying()) {
+          scripted = false;
+          HandDownloadsOverOnFrames(engine, 0);
+        }
         if (!PumpEvents(engine, *window, pause, views, !scripted)) break;
         if (!scripted) {
           // The screen is the drawable before the frame, so this frame's clicks are routed at it.

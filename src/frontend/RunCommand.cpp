@@ -17,10 +17,7 @@
 #include "platform/input/InputScript.h"
 #include "platform/input/InputSystem.h"
 #include "platform/setup/StandardSystems.h"
-#include "platform/web/Web.h"
 
-#include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <limits>
 #include <memory>
@@ -30,8 +27,6 @@
 namespace frontend {
 
 namespace {
-
-constexpr float kDownloadDelaySeconds = 0.5f;  // request to hand-over of a download in a run
 
 struct RunOptions {
   std::string scene;    // a scene file, or a scene name in the scenes folder
@@ -69,10 +64,7 @@ int Run(const RunOptions& options) {
     setup.Configure(engine);
     // The first line names what makes the run: two logs of one seed and input must match.
     rt::LogEvent("run", heading);
-    // With a fixed frame time the run repeats frame for frame, downloads (spoken lines)
-    // included: each is handed over half a second of frames after it was asked for.
-    engine.Get<rt::WebSystem>().Settings().deliverAfterFrames =
-        std::max(1, static_cast<int>(std::lround(kDownloadDelaySeconds / options.dt)));
+    HandDownloadsOverOnFrames(engine, options.dt);
 
     // The script is handed over before the scene loads, so its first frame is already fed.
     if (script) engine.Get<rt::InputSystem>().Play(*script);

@@ -13,10 +13,13 @@
 #include "platform/prefs/PlayerPrefs.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/web/Web.h"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -38,6 +41,12 @@ void AddRunSetupOptions(CLI::App& command, RunSetupOptions& options) {
                      "cache folder; off: keep them in memory only)")
       ->check(NonEmpty("a folder name or off"));
   AddLevelOption(command, options.level);
+}
+
+void HandDownloadsOverOnFrames(rt::Engine& engine, float dt) {
+  constexpr float kDownloadDelaySeconds = 0.5f;  // request to hand-over of a download
+  engine.Get<rt::WebSystem>().Settings().deliverAfterFrames =
+      dt > 0 ? std::max(1, static_cast<int>(std::lround(kDownloadDelaySeconds / dt))) : 0;
 }
 
 void AddInputScriptOption(CLI::App& command, std::string& file) {
