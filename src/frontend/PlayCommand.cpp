@@ -6,10 +6,10 @@
 // finger would; what sounds plays on the sound card. Esc, or a game controller's Start,
 // pauses (time scale 0, sound held) and resumes. F1 shows and hides the developer overlay
 // (PlayOverlay.h) over the frame (`--overlay` starts with it shown), F2 the debug lines over
-// the scene: collider outlines, agents' paths and whatever the game adds (`--debug-lines`);
-// the game never sees F1 or F2. Closing the window ends the run (exit 0, or 1 when anything
-// logged an error). With no display it says so in one line and exits 1. The log is printed,
-// and written with `--log`, as for `wildrun run`.
+// the scene: collider outlines, agents' paths, the animals' senses and whatever the game adds
+// (`--debug-lines`); the game never sees F1 or F2. Closing the window ends the run (exit 0, or
+// 1 when anything logged an error). With no display it says so in one line and exits 1. The
+// log is printed, and written with `--log`, as for `wildrun run`.
 //
 // `--input FILE` plays a scripted input file as `wildrun run --input` does. While it plays,
 // every frame takes the fixed frame time `--dt` and the screen keeps the size a headless run
@@ -25,6 +25,7 @@
 #include "frontend/Pictures.h"
 #include "frontend/PlayOverlay.h"
 #include "frontend/RunSetup.h"
+#include "animals/DebugLines.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/camera/Camera.h"
 #include "platform/core/Engine.h"
@@ -108,6 +109,15 @@ class Pause {
 struct DevViews {
   PlayOverlay overlay;      // F1
   rt::SceneLines outlines;  // F2, with the game's own lines (rt::DebugLines)
+  std::vector<game::DebugLine> animalLines;  // sight cones, headings, waypoints; kept for its storage
+
+  // This frame's outlines and the animals' lines into `lines`.
+  void GatherLines(rt::Engine& engine, rt::DebugLines& lines) {
+    outlines.Add(engine, lines);
+    animalLines.clear();
+    game::AppendDebugLines(engine, animalLines);
+    for (const game::DebugLine& line : animalLines) lines.Add(line.from, line.to, line.color);
+  }
 };
 
 // Whether `event` is a press or release of `key`; `pressed` says which.
@@ -212,7 +222,7 @@ int Play(const PlayOptions& options) {
         rt::SceneRenderer& scene = rt::SceneRenderer::Of(engine);
         scene.Render(size.x, size.y);
         if (rt::Mat4 view; lines.Shown() && scene.LastView(view)) {
-          views.outlines.Add(engine, lines);
+          views.GatherLines(engine, lines);
           lines.Draw(view, size.x, size.y);
         }
         rt::WidgetPainter::Of(engine).Paint(size.x, size.y);
