@@ -19,11 +19,11 @@ bool WholeNumberIn(std::string_view text, int64_t lowest, int64_t highest, int64
 
 }  // namespace
 
-void AddPictureOptions(CLI::App& command, PictureOptions& options) {
+void AddPictureRequests(CLI::App& command, std::vector<PictureRequest>& requests) {
   command
       .add_option_function<std::vector<std::string>>(
           "--picture",
-          [&options](const std::vector<std::string>& values) {
+          [&requests](const std::vector<std::string>& values) {
             for (const std::string& value : values) {
               const size_t colon = value.find(':');
               PictureRequest request;
@@ -36,12 +36,16 @@ void AddPictureOptions(CLI::App& command, PictureOptions& options) {
                                                             rt::Quote(value));
               }
               request.file = value.substr(colon + 1);
-              options.requests.push_back(request);
+              requests.push_back(request);
             }
           },
           "Write a PNG picture of the frame: FRAME:FILE.png (repeatable; frame 0 is the loaded scene, end the last)")
       ->allow_extra_args(false)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+}
+
+void AddPictureOptions(CLI::App& command, PictureOptions& options) {
+  AddPictureRequests(command, options.requests);
   command.add_option_function<std::string>(
       "--size",
       [&options](const std::string& value) {

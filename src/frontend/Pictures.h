@@ -32,6 +32,8 @@ struct PictureOptions {
 
 // Adds `--picture` and `--size` to `command`.
 void AddPictureOptions(CLI::App& command, PictureOptions& options);
+// Adds `--picture` alone, for a command whose pictures take the size of what it draws.
+void AddPictureRequests(CLI::App& command, std::vector<PictureRequest>& requests);
 
 // Takes the requested pictures of one run as its frames go by.
 class PictureTaker {

@@ -17,10 +17,7 @@
 #include "platform/input/InputScript.h"
 #include "platform/input/InputSystem.h"
 #include "platform/setup/StandardSystems.h"
-#include "platform/web/Web.h"
 
-#include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <limits>
 #include <memory>
@@ -30,8 +27,6 @@
 namespace frontend {
 
 namespace {
-
-constexpr float kDownloadDelaySeconds = 0.5f;  // request to hand-over of a download in a run
 
 struct RunOptions {
   std::string scene;    // a scene file, or a scene name in the scenes folder
@@ -47,14 +42,7 @@ struct RunOptions {
 int Run(const RunOptions& options) {
   // Bad input stops the run before anything is touched, with its one line.
   std::optional<rt::InputScript> script;
-  if (!options.inputScript.empty()) {
-    try {
-      script = rt::InputScript::Load(options.inputScript);
-    } catch (const rt::InputScriptError& e) {
-      std::fprintf(stderr, "%s\n", e.what());
-      return kExitFailed;
-    }
-  }
+  if (!LoadInputScript(options.inputScript, script)) return kExitFailed;
   RunSetup setup;
   if (!setup.Open(options.setup)) return kExitFailed;
   const std::string heading = "wildrun run " + options.scene +
@@ -76,10 +64,7 @@ int Run(const RunOptions& options) {
     setup.Configure(engine);
     // The first line names what makes the run: two logs of one seed and input must match.
     rt::LogEvent("run", heading);
-    // With a fixed frame time the run repeats frame for frame, downloads (spoken lines)
-    // included: each is handed over half a second of frames after it was asked for.
-    engine.Get<rt::WebSystem>().Settings().deliverAfterFrames =
-        std::max(1, static_cast<int>(std::lround(kDownloadDelaySeconds / options.dt)));
+    HandDownloadsOverOnFrames(engine, options.dt);
 
     // The script is handed over before the scene loads, so its first frame is already fed.
     if (script) engine.Get<rt::InputSystem>().Play(*script);
@@ -128,8 +113,7 @@ void AddRunCommand(CLI::App& app, std::function<int()>& run) {
       ->check(WholeNumber("a number of frames", 0, std::numeric_limits<int>::max()));
   cmd->add_option("--dt", options->dt, "Frame time in seconds")->check(PositiveSeconds("a frame time in seconds"));
   AddRunSetupOptions(*cmd, options->setup);
-  cmd->add_option("--input", options->inputScript, "Scripted input file (JSON) to play during the run")
-      ->check(NonEmpty("a file name"));
+  AddInputScriptOption(*cmd, options->inputScript);
   cmd->add_flag("--until-verdict", options->untilVerdict,
                "End the run with the frame in which the mission is completed or failed (or after --frames)");
   cmd->add_option("--trace", options->traceFile, "Write the world's fingerprint after every frame to FILE")

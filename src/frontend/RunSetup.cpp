@@ -7,15 +7,19 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/datafile/Quote.h"
+#include "platform/input/InputScript.h"
 #include "platform/nav/NavMeshCache.h"
 #include "platform/nav/NavSystem.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/web/Web.h"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -37,6 +41,27 @@ void AddRunSetupOptions(CLI::App& command, RunSetupOptions& options) {
                      "cache folder; off: keep them in memory only)")
       ->check(NonEmpty("a folder name or off"));
   AddLevelOption(command, options.level);
+}
+
+void HandDownloadsOverOnFrames(rt::Engine& engine, float dt) {
+  constexpr float kDownloadDelaySeconds = 0.5f;  // request to hand-over of a download
+  engine.Get<rt::WebSystem>().Settings().deliverAfterFrames =
+      dt > 0 ? std::max(1, static_cast<int>(std::lround(kDownloadDelaySeconds / dt))) : 0;
+}
+
+void AddInputScriptOption(CLI::App& command, std::string& file) {
+  command.add_option("--input", file, "Scripted input file (JSON) to play during the run")->check(NonEmpty("a file name"));
+}
+
+bool LoadInputScript(const std::string& file, std::optional<rt::InputScript>& script) {
+  if (file.empty()) return true;
+  try {
+    script = rt::InputScript::Load(file);
+  } catch (const rt::InputScriptError& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return false;
+  }
+  return true;
 }
 
 RunSetup::RunSetup() = default;

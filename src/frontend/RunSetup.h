@@ -15,11 +15,13 @@
 #include <cstdint>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace rt {
 class Engine;
+class InputScript;
 class NavMeshCache;
 class PreferenceStore;
 class ScopedPlayerPrefs;
@@ -39,6 +41,17 @@ struct RunSetupOptions {
 
 // Adds the shared flags to `command`.
 void AddRunSetupOptions(CLI::App& command, RunSetupOptions& options);
+
+// A run on the fixed frame time `dt` (s) repeats frame for frame, downloads (spoken lines)
+// included: each is handed over half a second of frames after it was asked for. `dt` 0 goes
+// back to real time, where a download is handed over as soon as it is done.
+void HandDownloadsOverOnFrames(rt::Engine& engine, float dt);
+
+// Adds `--input FILE`, the scripted input of a run, to `command`.
+void AddInputScriptOption(CLI::App& command, std::string& file);
+// Reads the script `file` names into `script` (nothing when `file` is empty); false after
+// printing the file's one-line refusal.
+bool LoadInputScript(const std::string& file, std::optional<rt::InputScript>& script);
 
 class RunSetup {
  public:

@@ -1,6 +1,7 @@
 // `wildrun play` in a virtual display (Xvfb), driven as a player would: a click on the main
 // menu's Play button opens the level selection, Esc pauses, and ending the program through
-// SDL's quit event (what closing the window sends) ends the run cleanly. Skipped where
+// SDL's quit event (what closing the window sends) ends the run cleanly. A scripted run in the
+// window logs what the same script logs headless, with or without pictures. Skipped where
 // xvfb-run or xdotool is missing.
 
 #include "window/MenuButtons.h"
@@ -92,6 +93,55 @@ TEST(PlayWindow, ClickKeyAndQuitInAVirtualDisplay) {
   EXPECT_NE(closed, std::string::npos) << text;
   EXPECT_LT(selection, paused);
   EXPECT_LT(paused, closed);
+}
+
+// The log file's lines without the front end's closing line, which names the command.
+std::vector<std::string> GameLog(const fs::path& file) {
+  std::vector<std::string> lines;
+  std::ifstream in(file);
+  for (std::string line; std::getline(in, line);) {
+    if (line.find(R"("kind":"run")") == std::string::npos && line.find(R"("kind":"play")") == std::string::npos)
+      lines.push_back(line);
+  }
+  return lines;
+}
+
+TEST(PlayWindow, AScriptLogsTheSameInTheWindowHeadlessAndWithPictures) {
+  if (!OnPath("xvfb-run")) GTEST_SKIP() << "needs xvfb-run";
+  const fs::path folder = fs::temp_directory_path() / ("wr_script_" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  // From the menu into level 1: it loads at about frame 220.
+  const std::string script = std::string(WR_ASSETS_DIR) + "/playtests/MenuToFirstMission.json";
+  const std::string common = " MainMenu --input " + script + " --frames 300 ";
+  auto run = [&](const std::string& name, const std::string& command, const std::string& extra) {
+    const fs::path log = folder / (name + ".jsonl");
+    const std::string line = command + common + "--prefs " + (folder / (name + "-prefs")).string() + " --log " +
+                             log.string() + " " + extra + " >/dev/null 2>" + (folder / (name + ".err")).string();
+    const int status = std::system(line.c_str());
+    std::stringstream errors;
+    errors << std::ifstream(folder / (name + ".err")).rdbuf();
+    EXPECT_EQ(status, 0) << name << ": " << errors.str();
+    return GameLog(log);
+  };
+  const std::string wildrun = WR_WILDRUN;
+  const auto headless = run("headless", wildrun + " run", "");
+  const auto pictures = run("pictures", wildrun + " run", "--picture 250:" + (folder / "run-250.png").string());
+  const auto window = run("window",
+                          "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" SDL_AUDIODRIVER=dummy "
+                          "xvfb-run -a -s '-screen 0 1280x720x24' " + wildrun + " play",
+                          "--picture 250:" + (folder / "play-250.png").string());
+  std::error_code missing;
+  const bool windowPicture = fs::file_size(folder / "play-250.png", missing) > 0 && !missing;
+  fs::remove_all(folder);
+
+  ASSERT_FALSE(headless.empty());
+  EXPECT_NE(std::find_if(headless.begin(), headless.end(),
+                         [](const std::string& line) { return line.find("loaded GamePlay") != std::string::npos; }),
+            headless.end())
+      << "the script should reach level 1 within 300 frames";
+  EXPECT_EQ(pictures, headless) << "pictures should not change the run";
+  EXPECT_EQ(window, headless) << "the window should run the script as the headless run does";
+  EXPECT_TRUE(windowPicture) << "the window should write its drawing of frame 250";
 }
 
 TEST(PlayWindow, WithoutADisplayItSaysSoInOneLine) {

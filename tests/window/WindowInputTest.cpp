@@ -1,7 +1,10 @@
-// SDL's keyboard, mouse and wheel events as the input system sees them, and a mouse click
-// through them on the bundled menu's Play button, on a screen twice as dense as its window.
+// SDL's keyboard, mouse, wheel and game-controller events as the input system sees them, a
+// controller riding through the riding input's own keys and axis, and a mouse click through
+// them on the bundled menu's Play button, on a screen twice as dense as its window.
 
 #include "menu/MainMenuManager.h"
+#include "session/Session.h"
+#include "vehicle/VehicleInput.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/window/WindowInput.h"
 #include "window/MenuButtons.h"
@@ -15,6 +18,14 @@ SDL_Event KeyEvent(SDL_Keycode code, bool down, bool repeat = false) {
   e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
   e.key.keysym.sym = code;
   e.key.repeat = repeat ? 1 : 0;
+  return e;
+}
+
+SDL_Event PadAxis(SDL_GameControllerAxis axis, int16_t value) {
+  SDL_Event e{};
+  e.type = SDL_CONTROLLERAXISMOTION;
+  e.caxis.axis = static_cast<uint8_t>(axis);
+  e.caxis.value = value;
   return e;
 }
 
@@ -85,13 +96,7 @@ TEST(WindowInput, TheLeftStickSteersAndLetsTheKeysBackInsideItsDeadZone) {
   rt::Engine engine;
   rt::InputSystem& input = engine.Get<rt::InputSystem>();
   const glm::ivec2 size{1280, 720};
-  auto stick = [&](SDL_GameControllerAxis axis, int16_t value) {
-    SDL_Event e{};
-    e.type = SDL_CONTROLLERAXISMOTION;
-    e.caxis.axis = static_cast<uint8_t>(axis);
-    e.caxis.value = value;
-    rt::FeedWindowEvent(e, input, size, size);
-  };
+  auto stick = [&](SDL_GameControllerAxis axis, int16_t value) { rt::FeedWindowEvent(PadAxis(axis, value), input, size, size); };
   stick(SDL_CONTROLLER_AXIS_LEFTX, 32767);
   stick(SDL_CONTROLLER_AXIS_LEFTY, -32768);  // pushed away from the player
   engine.Frame(0.1f);
@@ -104,6 +109,70 @@ TEST(WindowInput, TheLeftStickSteersAndLetsTheKeysBackInsideItsDeadZone) {
   engine.Frame(0.1f);
   EXPECT_LT(input.GetAxis(rt::Axis::Horizontal), 0.5f);
   EXPECT_FLOAT_EQ(input.GetAxisRaw(rt::Axis::Horizontal), -1);
+}
+
+TEST(WindowInput, TriggersAreTheThrottleAndWinOverTheStickUntilAllRest) {
+  constexpr int16_t kFull = 32767, kForward = -32768;
+  const struct {
+    int16_t stickY, left, right;
+    std::optional<float> vertical;
+  } cases[] = {
+      {0, 0, 0, std::nullopt},       // all at rest: the keys have the axis
+      {0, 0, kFull, 1},              // right trigger: forwards
+      {0, kFull, 0, -1},             // left trigger: backwards
+      {0, kFull, kFull, 0},          // both: they cancel, and still hold the axis
+      {kForward, 0, 0, 1},           // stick pushed away
+      {kForward, kFull, 0, -1},      // a pulled trigger wins over the stick
+      {0, 2000, 0, std::nullopt},    // a trigger resting lightly reads nothing
+      {0, 0, static_cast<int16_t>(kFull * 0.55), 0.5f},
+  };
+  for (const auto& c : cases) {
+    const std::optional<float> got = rt::PadThrottle(c.stickY, c.left, c.right);
+    ASSERT_EQ(got.has_value(), c.vertical.has_value()) << c.stickY << " " << c.left << " " << c.right;
+    EXPECT_NEAR(got.value_or(0), c.vertical.value_or(0), 1e-3) << c.stickY << " " << c.left << " " << c.right;
+  }
+}
+
+TEST(WindowInput, AControllerRidesThroughTheRidingKeysAndAxis) {
+  rt::Engine engine;
+  engine.CreateObject("Gas button")->AddComponent<game::VehicleInput>();
+  game::Session& session = game::Session::Of(engine);
+  rt::InputSystem& input = engine.Get<rt::InputSystem>();
+  const glm::ivec2 size{1280, 720};
+  auto trigger = [&](SDL_GameControllerAxis axis, int16_t value) { rt::FeedWindowEvent(PadAxis(axis, value), input, size, size); };
+  auto button = [&](SDL_GameControllerButton which, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+    e.cbutton.button = static_cast<uint8_t>(which);
+    rt::FeedWindowEvent(e, input, size, size);
+  };
+
+  trigger(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
+  button(SDL_CONTROLLER_BUTTON_A, true);
+  button(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, true);
+  engine.Frame(0.1f);
+  EXPECT_FLOAT_EQ(session.gas, 1) << "the right trigger opens the throttle";
+  EXPECT_EQ(session.frontBrake, 1) << "A holds the front brake";
+  EXPECT_EQ(session.forceAccelerate, 1) << "the right shoulder boosts";
+
+  // Let go of all, the left trigger and X now: reverse with the rear brake.
+  trigger(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 0);
+  trigger(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767);
+  button(SDL_CONTROLLER_BUTTON_A, false);
+  button(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, false);
+  button(SDL_CONTROLLER_BUTTON_X, true);
+  engine.Frame(0.1f);
+  EXPECT_FLOAT_EQ(session.gas, -1);
+  EXPECT_EQ(session.frontBrake, 0);
+  EXPECT_EQ(session.forceAccelerate, 0);
+  EXPECT_EQ(session.backBrake, 1) << "X holds the rear brake";
+
+  // Released, the trigger hands the axis back to the keys: W eases it forwards again.
+  trigger(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 0);
+  rt::FeedWindowEvent(KeyEvent(SDLK_w, true), input, size, size);
+  engine.Frame(0.1f);
+  EXPECT_GT(session.gas, -1);
+  EXPECT_FLOAT_EQ(input.GetAxisRaw(rt::Axis::Vertical), 1);
 }
 
 TEST(WindowInput, AClickOnTheMenusPlayButtonOpensTheLevelSelection) {

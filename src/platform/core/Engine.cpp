@@ -92,6 +92,8 @@ void Engine::SystemsInHookOrder(std::vector<System*>& out) const {
 }
 
 void Engine::Frame(float deltaSeconds) {
+  FrameTimer whole(*this, &FrameStats::frameMs);
+  if (timing_) stats_ = FrameStats{};
   MakeCurrent(this);
   if (systemsDirty_) RebuildHooks();
   inFrame_ = true;
@@ -109,6 +111,7 @@ void Engine::Frame(float deltaSeconds) {
   accumulator_ += deltaTime_;
   while (accumulator_ + 1e-7 >= fixedDeltaTime_) {
     accumulator_ -= fixedDeltaTime_;
+    if (timing_) ++stats_.fixedSteps;
     inFixedStep_ = true;
     RunPhase(fixedPhase_, &Behaviour::FixedUpdate);
     for (System* s : hooks_) s->FixedStep(fixedDeltaTime_);
@@ -684,6 +687,16 @@ GameObject* CreateObject(std::string name, Transform* parent) { return Engine::C
 void Destroy(Object* target, float delaySeconds) { Engine::Current().Destroy(target, delaySeconds); }
 GameObject* Instantiate(const GameObject& original, Vec3 position, Quat rotation, Transform* parent) {
   return Engine::Current().Instantiate(original, position, rotation, parent);
+}
+
+FrameTimer::FrameTimer(Engine& engine, double FrameStats::*entry) : stats_(engine.TimingStats()), entry_(entry) {
+  if (stats_) start_ = std::chrono::steady_clock::now();
+}
+
+FrameTimer::~FrameTimer() {
+  if (stats_) {
+    stats_->*entry_ += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count();
+  }
 }
 
 namespace Time {

@@ -23,6 +23,7 @@
 // objects and Refs of two engines never mix.
 
 #include "platform/core/Component.h"
+#include "platform/core/FrameStats.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Random.h"
 #include "platform/core/Sequence.h"
@@ -181,6 +182,14 @@ class Engine {
     return nullptr;
   }
 
+  // Wall-clock timing of the frames (FrameStats.h), off until turned on.
+  void SetTiming(bool on) { timing_ = on; }
+  bool Timing() const { return timing_; }
+  // The last frame's record, while timing is on; read it between frames.
+  const FrameStats& Stats() const { return stats_; }
+  // The record systems add to, or null while timing is off.
+  FrameStats* TimingStats() { return timing_ ? &stats_ : nullptr; }
+
   RandomSource& Rng() { return rng_; }
   SequenceScheduler& Sequences() { return sequences_; }
 
@@ -257,6 +266,8 @@ class Engine {
   bool inFixedStep_ = false;
   bool inFrame_ = false;
   bool inPhase_ = false;
+  bool timing_ = false;
+  FrameStats stats_;
 
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::unique_ptr<Scene> active_;

@@ -413,6 +413,23 @@ float NavSystem::RemainingDistance(const NavMeshAgent& agent) const {
   return length;
 }
 
+void NavSystem::PathCorners(const NavMeshAgent& agent, std::vector<Vec3>& corners) const {
+  corners.clear();
+  if (PathState(agent) != NavPathState::Valid) return;
+  nav::Detour& d = *detour_;
+  const dtCrowdAgent* a = d.crowd->getAgent(agent.crowdIndex_);
+  const dtPathCorridor& corridor = a->corridor;
+  int points = 0;
+  d.query->findStraightPath(a->npos, corridor.getTarget(), corridor.getPath(), corridor.getPathCount(), d.straight,
+                            nullptr, nullptr, &points, nav::Detour::kMaxPath);
+  if (points == 0) {
+    corners.push_back(Ground(V(a->npos)));
+    corners.push_back(Ground(V(corridor.getTarget())));
+    return;
+  }
+  for (int i = 0; i < points; ++i) corners.push_back(Ground(V(&d.straight[i * 3])));
+}
+
 Vec3 NavSystem::AgentPosition(const NavMeshAgent& agent) const {
   if (agent.crowdIndex_ < 0 || !detour_->crowd) return agent.transform().Position() - Vec3(0, agent.baseOffset, 0);
   return Ground(V(detour_->crowd->getAgent(agent.crowdIndex_)->npos));
@@ -425,6 +442,7 @@ Vec3 NavSystem::AgentVelocity(const NavMeshAgent& agent, bool desired) const {
 }
 
 void NavSystem::AfterUpdate(float deltaTime) {
+  FrameTimer timer(engine_, &FrameStats::navigationMs);
   const auto start = Clock::now();
   stats_.lastCrowdMs = 0;
   if (agents_.empty() || !EnsureBaked()) {

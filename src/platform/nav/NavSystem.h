@@ -15,7 +15,8 @@
 //
 // Every frame, after Update (AfterUpdate), the system hands the agents' fields to the crowd,
 // advances it by the frame time, and writes positions and headings back to the agents'
-// objects, in the order the agents were enabled. With the same scene and frame times the
+// objects, in the order the agents were enabled; with the engine's timing on, that work's
+// wall-clock time goes to the frame's record (FrameStats::navigationMs). With the same scene and frame times the
 // motion is the same on every run. Positions the system gives out (objects, queries) lie on
 // the baked ground: Recast's mesh floats one cell height above what it was baked from, and
 // the system takes that off. Main thread only.
@@ -89,6 +90,9 @@ class NavSystem final : public System {
   // The corners of the shortest walk from `from` to `to` (world, m; both ends included)
   // over the walkable points nearest each.
   NavPathStatus CalculatePath(Vec3 from, Vec3 to, std::vector<Vec3>& corners);
+  // The way ahead of `agent` while it follows a path: where it stands, then the corners of its
+  // path to the path's end (world, m, on the ground), into `corners`; empty without a path.
+  void PathCorners(const NavMeshAgent& agent, std::vector<Vec3>& corners) const;
   // The mesh's triangles (world, m; three corners each), for drawing and checks.
   void MeshTriangles(std::vector<Vec3>& corners) const;
 

@@ -4,11 +4,12 @@
 
 namespace rt {
 
-PhysicsWorld::PhysicsWorld(Engine& engine) : impl_(std::make_unique<phys::WorldImpl>(engine)) {}
+PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine), impl_(std::make_unique<phys::WorldImpl>(engine)) {}
 
 PhysicsWorld::~PhysicsWorld() = default;
 
 void PhysicsWorld::FixedStep(float fixedDeltaTime) {
+  FrameTimer timer(engine_, &FrameStats::physicsMs);
   impl_->Step(fixedDeltaTime);
 }
 

@@ -11,7 +11,8 @@
 //   3. writes the dynamic bodies' poses to their Transforms (parents before children);
 //   4. delivers trigger and collision enter/exit callbacks for pairs that started or
 //      stopped touching, ordered by the creation order of the two colliders.
-// No game code runs inside the physics library. With the same scene, settings and input the
+// With the engine's timing on, each step's wall-clock time goes to the frame's record
+// (FrameStats::physicsMs). No game code runs inside the physics library. With the same scene, settings and input the
 // results are bit-identical from run to run.
 //
 // Components register themselves; game code uses the settings, the layer matrix, ignore
@@ -64,6 +65,7 @@ class PhysicsWorld final : public System {
   phys::WorldImpl& Impl() { return *impl_; }
 
  private:
+  Engine& engine_;
   std::unique_ptr<phys::WorldImpl> impl_;
 };
 

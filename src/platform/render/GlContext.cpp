@@ -86,19 +86,25 @@ void RenderTarget::Bind() {
   glViewport(0, 0, width_, height_);
 }
 
-Picture RenderTarget::Read() const {
+Picture RenderTarget::Read() const { return ReadPixels(framebuffer_, width_, height_); }
+
+Picture ReadPixels(uint32_t framebuffer, int width, int height) {
   Picture picture;
-  picture.width = width_;
-  picture.height = height_;
-  picture.pixels.resize(static_cast<size_t>(width_) * static_cast<size_t>(height_));
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+  picture.width = width;
+  picture.height = height;
+  picture.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+  GLint found = 0;
+  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &found);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+  if (framebuffer == 0) glReadBuffer(GL_BACK);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   std::vector<Rgba8> bottomUp(picture.pixels.size());
-  glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(found));
   // GL rows run from the bottom; pictures from the top.
-  for (int y = 0; y < height_; ++y) {
-    std::copy_n(bottomUp.begin() + static_cast<ptrdiff_t>(y) * width_, width_,
-                picture.pixels.begin() + static_cast<ptrdiff_t>(height_ - 1 - y) * width_);
+  for (int y = 0; y < height; ++y) {
+    std::copy_n(bottomUp.begin() + static_cast<ptrdiff_t>(y) * width, width,
+                picture.pixels.begin() + static_cast<ptrdiff_t>(height - 1 - y) * width);
   }
   return picture;
 }

@@ -51,4 +51,8 @@ class RenderTarget {
   uint32_t framebuffer_ = 0, colour_ = 0, depth_ = 0;
 };
 
+// The pixels of `framebuffer` (0: the window's, its back buffer before it is shown), width x
+// height from the bottom-left corner, top row first. A context must be current.
+Picture ReadPixels(uint32_t framebuffer, int width, int height);
+
 }  // namespace rt

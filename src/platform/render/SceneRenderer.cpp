@@ -425,6 +425,7 @@ SceneRenderer::Stats SceneRenderer::Render(int width, int height) {
   glDepthMask(GL_TRUE);
 
   const Color sky = camera ? camera->backgroundColor : Camera::kDefaultBackground;
+  viewed_ = camera != nullptr;
   if (!camera) {
     glViewport(0, 0, width, height);
     glClearColor(sky.r, sky.g, sky.b, sky.a);
@@ -446,6 +447,7 @@ SceneRenderer::Stats SceneRenderer::Render(int width, int height) {
   Mat4 projection = camera->ProjectionMatrix();
   projection[0][0] = projection[1][1] / aspect;
   const Mat4 viewProjection = projection * camera->WorldToCameraMatrix();
+  lastView_ = viewProjection;
   const Vec3 eye = camera->transform().Position();
   const Vec3 ahead = camera->transform().Forward();
 
@@ -571,6 +573,11 @@ SceneRenderer::Stats SceneRenderer::Render(int width, int height) {
   glBindVertexArray(0);
   glUseProgram(0);
   return stats;
+}
+
+bool SceneRenderer::LastView(Mat4& viewProjection) const {
+  if (viewed_) viewProjection = lastView_;
+  return viewed_;
 }
 
 }  // namespace rt

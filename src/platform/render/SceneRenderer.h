@@ -49,10 +49,15 @@ class SceneRenderer : public System {
   // framebuffer, which is width x height pixels; a context must be current. Reads the scene
   // only, never changes it.
   Stats Render(int width, int height);
+  // The camera's view and projection the last Render drew through (world to clip space), for
+  // passes that draw over the scene in the same view; false when it drew no camera.
+  bool LastView(Mat4& viewProjection) const;
 
  private:
   struct Gpu;
   Engine& engine_;
+  Mat4 lastView_{1};
+  bool viewed_ = false;
   std::unique_ptr<Gpu> gpu_;
 };
 

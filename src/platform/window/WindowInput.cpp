@@ -39,6 +39,14 @@ int PointerButtonFromSdl(uint8_t button) {
   }
 }
 
+// The controller's reading of `axis` as an axis event of it arrives: the event's own value for
+// the axis it reports, the controller's for the others (at rest when it cannot be asked).
+int16_t PadReading(const SDL_ControllerAxisEvent& event, SDL_GameControllerAxis axis) {
+  if (event.axis == axis) return event.value;
+  SDL_GameController* pad = SDL_GameControllerFromInstanceID(event.which);
+  return pad ? SDL_GameControllerGetAxis(pad, axis) : 0;
+}
+
 Vec2 Scale(glm::ivec2 windowSize, glm::ivec2 drawableSize) {
   return {windowSize.x > 0 ? static_cast<float>(drawableSize.x) / static_cast<float>(windowSize.x) : 1.0f,
           windowSize.y > 0 ? static_cast<float>(drawableSize.y) / static_cast<float>(windowSize.y) : 1.0f};
@@ -61,9 +69,50 @@ float StickValue(int16_t raw) {
   return std::copysign(beyond / (1 - kStickDeadZone), travel);
 }
 
+float TriggerValue(int16_t raw) {
+  const float pull = std::clamp(static_cast<float>(raw) / 32767.0f, 0.0f, 1.0f);
+  return pull <= kTriggerDeadZone ? 0 : (pull - kTriggerDeadZone) / (1 - kTriggerDeadZone);
+}
+
+std::optional<float> PadThrottle(int16_t stickY, int16_t leftTrigger, int16_t rightTrigger) {
+  const float left = TriggerValue(leftTrigger), right = TriggerValue(rightTrigger);
+  if (left > 0 || right > 0) return right - left;
+  // SDL's stick reads + downwards; the game's Vertical is + forward.
+  if (const float stick = -StickValue(stickY); stick != 0) return stick;
+  return std::nullopt;
+}
+
+std::optional<Key> PadButtonKey(uint8_t button) {
+  switch (button) {
+    case SDL_CONTROLLER_BUTTON_A: return Key::F;
+    case SDL_CONTROLLER_BUTTON_X: return Key::B;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return Key::E;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: return Key::UpArrow;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return Key::DownArrow;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return Key::LeftArrow;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return Key::RightArrow;
+    default: return std::nullopt;
+  }
+}
+
 Vec2 ScreenFromWindow(glm::ivec2 windowPosition, glm::ivec2 windowSize, glm::ivec2 drawableSize) {
   const Vec2 scale = Scale(windowSize, drawableSize);
   return {static_cast<float>(windowPosition.x) * scale.x, static_cast<float>(windowSize.y - windowPosition.y) * scale.y};
+}
+
+bool IsPlayerInput(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEWHEEL:
+    case SDL_CONTROLLERAXISMOTION:
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: return true;
+    default: return false;
+  }
 }
 
 bool FeedWindowEvent(const SDL_Event& event, InputSystem& input, glm::ivec2 windowSize, glm::ivec2 drawableSize) {
@@ -104,13 +153,26 @@ bool FeedWindowEvent(const SDL_Event& event, InputSystem& input, glm::ivec2 wind
       return true;
     }
     case SDL_CONTROLLERAXISMOTION: {
-      const bool horizontal = event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX;
-      if (!horizontal && event.caxis.axis != SDL_CONTROLLER_AXIS_LEFTY) return true;
-      const Axis axis = horizontal ? Axis::Horizontal : Axis::Vertical;
-      // SDL's stick reads + downwards; the game's Vertical is + forward.
-      const float value = StickValue(event.caxis.value) * (horizontal ? 1.0f : -1.0f);
-      if (value == 0) input.ClearAxis(axis);
-      else input.SetAxis(axis, value);
+      const SDL_ControllerAxisEvent& motion = event.caxis;
+      if (motion.axis == SDL_CONTROLLER_AXIS_LEFTX) {
+        if (const float value = StickValue(motion.value); value == 0) input.ClearAxis(Axis::Horizontal);
+        else input.SetAxis(Axis::Horizontal, value);
+      } else if (motion.axis == SDL_CONTROLLER_AXIS_LEFTY || motion.axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT ||
+                 motion.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT) {
+        // Stick and triggers share the axis: it follows all three as they stand now.
+        const std::optional<float> throttle =
+            PadThrottle(PadReading(motion, SDL_CONTROLLER_AXIS_LEFTY), PadReading(motion, SDL_CONTROLLER_AXIS_TRIGGERLEFT),
+                        PadReading(motion, SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
+        if (throttle) input.SetAxis(Axis::Vertical, *throttle);
+        else input.ClearAxis(Axis::Vertical);
+      }
+      return true;
+    }
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: {
+      if (auto key = PadButtonKey(event.cbutton.button)) {
+        input.Queue(InputEvent::KeyChange(*key, event.type == SDL_CONTROLLERBUTTONDOWN));
+      }
       return true;
     }
     default: return false;
