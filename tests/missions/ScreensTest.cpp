@@ -241,7 +241,8 @@ TEST(ScreensTest, TheMessageBoxsCloseButtonShutsItUntilTheNextMessage) {
   run.Manager().DisplayMessage();
   run.RunFor(2.1f);
   ASSERT_NE(run.engine.Find("UI/MessageBox"), nullptr) << "the next message opens it again";
-  EXPECT_EQ(run.engine.Find("UI/MessageBox/MessageText")->GetComponent<rt::Text>()->text, "Two more to go.");
+  EXPECT_EQ(run.engine.Find("UI/MessageBox/MessageText")->GetComponent<rt::Text>()->text,
+            "The herd grazes across the plain. Stay low: they bolt when you step out.");
 }
 
 }  // namespace
