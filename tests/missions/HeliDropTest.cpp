@@ -3,10 +3,14 @@
 // off and the hand-over to the player on foot; the rotors; and the bundled drop level.
 
 #include "missions/CargoSling.h"
+#include "menu/StoredKeys.h"
 #include "missions/HeliMoveControl.h"
 #include "missions/rotor.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/prefs/PlayerPrefs.h"
+#include "platform/ui/Button.h"
+#include "menu/MenuRun.h"
 #include "support/BundledGame.h"
 #include "support/MissionScene.h"
 
@@ -279,7 +283,27 @@ TEST(HeliDropTest, TheBundledDropLevelHandsTheLandedCrateToThePlayerOnFoot) {
   EXPECT_NEAR(crate->transform().Position().y, 0.55f, 0.1f) << "the crate landed";
   EXPECT_LT(rt::Distance(crate->transform().Position(), dropZone + Vec3{0, 0.55f, 0}), 1.5f) << "on the drop zone";
   EXPECT_TRUE(game.log.Contains("The crate is down")) << "the hand-over's message";
+
+  gm->KilledByPlayer = 3;  // in place of the player's shots
+  game.RunFor(2.1f);
+  ASSERT_NE(game.engine.Find("UI/CompletedPanel"), nullptr) << "the hunt after the drop completes the level";
+  EXPECT_EQ(game.engine.Find("UI/CompletedPanel/NextButton"), nullptr) << "the last level offers no next level";
   EXPECT_EQ(game.log.Lines("error").size(), 0u) << "the level loads and runs without errors";
+}
+
+TEST(HeliDropTest, TheMenuStartsTheDropLevelOnceItIsOpen) {
+  for (int unlocked : {7, 8}) {
+    SCOPED_TRACE("levels open: " + std::to_string(unlocked));
+    menutest::MenuRun run;
+    rt::PlayerPrefs::SetInt(game::keys::kLevelsUnlocked, unlocked);
+    run.Open();
+    run.Click("MenuRoot/MainPanel/Play");
+    ASSERT_TRUE(run.Get<rt::Button>(menutest::LevelPath(8)).interactable) << "level 8 has a button that can be pressed";
+    run.Click(menutest::LevelPath(8));
+    EXPECT_EQ(game::MainMenuManager::LevelNumber(), 8) << "pressing it selects level 8";
+    EXPECT_EQ(run.StartOpen(), unlocked >= 8) << "it starts once it is open";
+    EXPECT_EQ(run.log.Lines("error").size(), 0u) << "it has a description";
+  }
 }
 
 }  // namespace
