@@ -31,6 +31,7 @@ void AnimationSystem::AnimationPass(float deltaTime) {
     animator->Advance(deltaTime);
     const AnimatorController* controller = animator->controller.get();
     if (!controller) continue;
+    animator->PoseSkeleton();
     for (size_t layer = 0; layer < controller->layers.size(); ++layer) {
       if (!controller->layers[layer].ikPass) continue;
       // Each callback may disable or destroy things: look the behaviours up again each time.
@@ -41,6 +42,7 @@ void AnimationSystem::AnimationPass(float deltaTime) {
       }
       if (animators_[i] != animator) break;
     }
+    if (animators_[i] == animator) animator->SolveIK();
   }
   passing_ = false;
   std::erase(animators_, nullptr);

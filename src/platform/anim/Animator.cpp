@@ -1,6 +1,8 @@
 #include "platform/anim/Animator.h"
 
 #include "platform/anim/AnimationSystem.h"
+#include "platform/anim/IKSolver.h"
+#include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/datafile/Quote.h"
 
@@ -46,6 +48,11 @@ void Animator::OnDisable() {
 const AnimatorController* Animator::Bound() const {
   const AnimatorController* c = controller.get();
   if (c == bound_) return c;
+  // The bones go back to their rest pose, which a new binding starts from.
+  for (size_t b = 0; b < bones_.size(); ++b) {
+    if (Transform* bone = bones_[b].Get()) bone->SetLocalRotation(rest_[b]);
+    bones_[b].Reset();
+  }
   bound_ = c;
   values_.clear();
   layers_.clear();
@@ -72,7 +79,29 @@ const AnimatorController* Animator::Bound() const {
     s.weight = l.weight;
     layers_.push_back(s);
   }
+  BindRig();
   return c;
+}
+
+void Animator::BindRig() const {
+  const AnimatorController* c = bound_;
+  for (int b = 0; b < kHumanBoneCount; ++b) {
+    const std::string& path = c->rig[static_cast<size_t>(b)];
+    Transform* bone = path.empty() ? nullptr : transform().Find(path);
+    bones_[static_cast<size_t>(b)] = bone;
+    rest_[static_cast<size_t>(b)] = bone ? bone->LocalRotation() : Identity();
+    if (!path.empty() && !bone) {
+      const std::string name(HumanBoneName(static_cast<HumanBone>(b)));
+      Warn("rig " + name, "the rig of " + c->name + " maps \"" + name + "\" to \"" + path +
+                              "\", which names no object under it; the bone is not posed");
+    }
+  }
+}
+
+Transform* Animator::GetBoneTransform(HumanBone bone) const {
+  Bound();
+  const auto i = static_cast<size_t>(bone);
+  return i < bones_.size() ? bones_[i].Get() : nullptr;
 }
 
 void Animator::Rebind() {
@@ -332,6 +361,98 @@ void Animator::AdvanceLayer(int layerIndex, float deltaTime) {
 void Animator::Advance(float deltaTime) {
   if (!Bound()) return;
   for (int i = 0; i < static_cast<int>(layers_.size()); ++i) AdvanceLayer(i, deltaTime);
+}
+
+void Animator::Layer(const AnimatorLayer& layer, int state, float time, float weight) {
+  const AnimatorState& s = layer.states[static_cast<size_t>(state)];
+  const float t = s.loop ? Repeat(time, 1) : Clamp01(time);
+  for (const AnimatorTrack& track : s.clip.tracks) {
+    Transform* bone = bones_[static_cast<size_t>(track.bone)].Get();
+    if (!bone) continue;
+    const Quat posed = track.Sample(t);
+    bone->SetLocalRotation(weight >= 1 ? posed : Slerp(bone->LocalRotation(), posed, weight));
+  }
+}
+
+void Animator::PoseSkeleton() {
+  const AnimatorController* c = Bound();
+  if (!c) return;
+  for (int b = 0; b < kHumanBoneCount; ++b) {
+    if (Transform* bone = bones_[static_cast<size_t>(b)].Get()) bone->SetLocalRotation(rest_[static_cast<size_t>(b)]);
+  }
+  for (size_t i = 0; i < layers_.size(); ++i) {
+    const LayerState& l = layers_[i];
+    const AnimatorLayer& layer = c->layers[i];
+    const float weight = i == 0 ? 1.0f : Clamp01(l.weight);
+    if (weight <= 0) continue;
+    Layer(layer, l.state, l.time, weight);
+    if (l.next >= 0) {
+      // The destination comes in over the source as the fade runs.
+      const float progress = l.fadeDuration > 0 ? Clamp01(l.fadeElapsed / l.fadeDuration) : 1.0f;
+      Layer(layer, l.next, l.nextTime, weight * progress);
+    }
+  }
+}
+
+void Animator::ReachGoal(AvatarIKGoal goal) {
+  const Goal& g = goals_[Index(goal)];
+  if (g.positionWeight <= 0 && g.rotationWeight <= 0) return;
+  struct Limb {
+    HumanBone upper, lower, end;
+    AvatarIKHint hint;
+    Vec3 bend;  // the rig's way of bending when nothing else says
+  };
+  static constexpr Limb kLimbs[] = {
+      {HumanBone::LeftUpperLeg, HumanBone::LeftLowerLeg, HumanBone::LeftFoot, AvatarIKHint::LeftKnee, vec::kForward},
+      {HumanBone::RightUpperLeg, HumanBone::RightLowerLeg, HumanBone::RightFoot, AvatarIKHint::RightKnee, vec::kForward},
+      {HumanBone::LeftUpperArm, HumanBone::LeftLowerArm, HumanBone::LeftHand, AvatarIKHint::LeftElbow, vec::kBack},
+      {HumanBone::RightUpperArm, HumanBone::RightLowerArm, HumanBone::RightHand, AvatarIKHint::RightElbow, vec::kBack},
+  };
+  const Limb& limb = kLimbs[Index(goal)];
+  Transform* upper = bones_[static_cast<size_t>(limb.upper)].Get();
+  Transform* lower = bones_[static_cast<size_t>(limb.lower)].Get();
+  Transform* end = bones_[static_cast<size_t>(limb.end)].Get();
+  if (!upper || !lower || !end) return;
+  if (g.positionWeight > 0) {
+    const Vec3 root = upper->Position();
+    const Vec3 joint = lower->Position();
+    const Vec3 tip = end->Position();
+    const Hint& h = hints_[Index(limb.hint)];
+    const Vec3 target = Lerp(tip, g.position, g.positionWeight);
+    const TwoBoneSolution s = SolveTwoBone(root, joint, tip, target, h.position, h.weight, transform().Rotation() * limb.bend);
+    // Swing the upper bone onto the new joint, then the lower bone onto the new end.
+    upper->SetRotation(FromToRotation(joint - root, s.joint - root) * upper->Rotation());
+    const Vec3 swungTip = end->Position();
+    lower->SetRotation(FromToRotation(swungTip - s.joint, s.end - s.joint) * lower->Rotation());
+  }
+  if (g.rotationWeight > 0) end->SetRotation(Slerp(end->Rotation(), g.rotation, g.rotationWeight));
+}
+
+void Animator::Look() {
+  const LookAtWeights& w = lookAtWeights_;
+  if (w.weight <= 0) return;
+  Transform* head = bones_[static_cast<size_t>(HumanBone::Head)].Get();
+  if (!head) return;
+  const float most = 180 * (1 - w.clamp);
+  if (Transform* chest = bones_[static_cast<size_t>(HumanBone::Chest)].Get(); chest && w.body > 0) {
+    const Quat turn = LookTurn(head->Forward(), lookAt_ - head->Position(), w.weight * w.body, most);
+    chest->SetRotation(turn * chest->Rotation());
+  }
+  if (w.head > 0) {
+    const Quat turn = LookTurn(head->Forward(), lookAt_ - head->Position(), w.weight * w.head, most);
+    head->SetRotation(turn * head->Rotation());
+  }
+}
+
+void Animator::SolveIK() {
+  const AnimatorController* c = Bound();
+  if (!c) return;
+  const bool ik = std::any_of(c->layers.begin(), c->layers.end(), [](const AnimatorLayer& l) { return l.ikPass; });
+  if (!ik) return;
+  for (AvatarIKGoal goal : {AvatarIKGoal::LeftFoot, AvatarIKGoal::RightFoot, AvatarIKGoal::LeftHand, AvatarIKGoal::RightHand}) {
+    ReachGoal(goal);
+  }
+  Look();
 }
 
 void Animator::SetIKPosition(AvatarIKGoal goal, Vec3 position) { goals_[Index(goal)].position = position; }

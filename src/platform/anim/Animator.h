@@ -11,8 +11,23 @@
 // Right after, every enabled behaviour on the animator's object receives OnAnimatorIK(layer)
 // for each layer whose controller layer has the IK pass on, in component order.
 //
-// IK goals, hints and the look-at target are kept as set (they persist until changed) for the
-// IK pass of the skeleton; no skeleton moves yet, so they are plain values here.
+// A controller with a rig poses a skeleton (see AnimatorController.h). After the state machine
+// has advanced, the pass puts every rigged bone back to the local rotation it had when the rig
+// was bound (its rest pose), then lays each layer's state clip over it at the state's
+// normalised time (a clip that does not loop holds its end pose past 1; a looping one starts
+// over), layer by layer at the layer's weight; during a cross-fade the two states' poses blend
+// by the fade's progress. Then come the IK callbacks, and then the IK itself, on the bones
+// only, in world space, from the goals, hints and look-at target as they stand (they persist
+// until changed):
+//   - each goal with a position weight above 0 swings its limb (upper bone, lower bone, end:
+//     the arm for a hand, the leg for a foot) so that the end lies that share of the way to
+//     the goal's position, the elbow or knee bending towards its hint by the hint's weight;
+//     the rotation weight then turns the end bone that share of the way to the goal's rotation;
+//   - a look-at weight above 0 turns the chest (by the body weight) and then the head (by the
+//     head weight) towards the look-at position, their +z facing it, each turn scaled by the
+//     look-at weight and held within 180° × (1 − clamp weight) of where the bone faced.
+// A limb whose bones the rig lacks is left alone; without an IK layer no IK is applied. Only
+// local rotations are written; bone positions stay as the scene placed them.
 // Parameter and state names that the controller lacks are refused with a warning, once per
 // name. The state infos returned refer to the controller's names: keep them no longer than
 // the animator keeps its controller. Main thread only.
@@ -88,8 +103,14 @@ class Animator : public Behaviour {
   // Advances by `deltaTime` (s): what the animation pass does each frame (see above; the IK
   // callbacks are the system's).
   void Advance(float deltaTime);
-  // Forgets the run-time state and starts the controller afresh (defaults, default states).
+  // Forgets the run-time state and starts the controller afresh (defaults, default states, the
+  // bones back in their rest pose, as a new controller finds them).
   void Rebind();
+  // The skeleton passes (see above), in the order the animation system runs them.
+  void PoseSkeleton();
+  void SolveIK();
+  // The object the rig maps to `bone`; null when the rig lacks it or the object is gone.
+  Transform* GetBoneTransform(HumanBone bone) const;
 
   // IK: positions in world space (m), rotations in world space, weights 0..1.
   void SetIKPosition(AvatarIKGoal goal, Vec3 position);
@@ -146,11 +167,18 @@ class Animator : public Behaviour {
   void Fire(int layerIndex, const AnimatorTransition& t);
   void AdvanceLayer(int layerIndex, float deltaTime);
   AnimatorStateInfo Info(int layerIndex, int state, float time) const;
+  void BindRig() const;
+  // Lays `state`'s clip at normalised `time` into pose_, blending by `weight`.
+  void Layer(const AnimatorLayer& layer, int state, float time, float weight);
+  void ReachGoal(AvatarIKGoal goal);
+  void Look();
 
   mutable const AnimatorController* bound_ = nullptr;
   mutable std::vector<ParameterValue> values_;
   mutable std::vector<LayerState> layers_;
   mutable std::set<std::string, std::less<>> warned_;
+  mutable std::array<Ref<Transform>, kHumanBoneCount> bones_{};
+  mutable std::array<Quat, kHumanBoneCount> rest_{};
   std::array<Goal, 4> goals_{};
   std::array<Hint, 4> hints_{};
   Vec3 lookAt_{0, 0, 0};

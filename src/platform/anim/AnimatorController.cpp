@@ -175,6 +175,73 @@ AnimatorCondition ReadCondition(const Reader& r, const Json& j, const std::strin
   return cond;
 }
 
+std::vector<std::string> BoneNames() {
+  std::vector<std::string> names;
+  for (int b = 0; b < kHumanBoneCount; ++b) names.emplace_back(HumanBoneName(static_cast<HumanBone>(b)));
+  return names;
+}
+
+int FindBone(std::string_view name) {
+  for (int b = 0; b < kHumanBoneCount; ++b) {
+    if (HumanBoneName(static_cast<HumanBone>(b)) == name) return b;
+  }
+  return -1;
+}
+
+void ReadRig(const Reader& r, const Json& j, AnimatorController& c) {
+  if (!j.is_object()) r.Expected("/rig", "an object of bone paths", j);
+  for (const auto& [key, value] : j.items()) {
+    const int bone = FindBone(key);
+    if (bone < 0) {
+      r.Fail("/rig" + PointerToken(key), "expected a human bone (" + json::ListNames(BoneNames()) + "), found " +
+                                           Quote(key) + json::Suggest(key, BoneNames()));
+    }
+    if (!value.is_string() || value.get<std::string>().empty()) {
+      r.Expected("/rig" + PointerToken(key), "a path of object names", value);
+    }
+    c.rig[static_cast<size_t>(bone)] = value.get<std::string>();
+  }
+}
+
+AnimatorClip ReadClip(const Reader& r, const Json& j, const std::string& at, const AnimatorController& c) {
+  if (!j.is_object()) r.Expected(at, "an object of bone tracks", j);
+  std::vector<std::string> rigged;
+  for (int b = 0; b < kHumanBoneCount; ++b) {
+    if (!c.rig[static_cast<size_t>(b)].empty()) rigged.emplace_back(HumanBoneName(static_cast<HumanBone>(b)));
+  }
+  AnimatorClip clip;
+  for (const auto& [key, value] : j.items()) {
+    const std::string tat = at + PointerToken(key);
+    const int bone = FindBone(key);
+    if (bone < 0 || c.rig[static_cast<size_t>(bone)].empty()) {
+      r.Fail(tat, "expected a bone of the controller's rig (" + (rigged.empty() ? std::string("it has none") : json::ListNames(rigged)) +
+                      "), found " + Quote(key) + json::Suggest(key, rigged));
+    }
+    if (!value.is_array() || value.empty()) r.Expected(tat, "an array of keys", value);
+    AnimatorTrack track;
+    track.bone = static_cast<HumanBone>(bone);
+    for (size_t k = 0; k < value.size(); ++k) {
+      const std::string kat = tat + "/" + std::to_string(k);
+      r.Keys(value[k], kat, "a key", {"time", "rotation"});
+      if (!value[k].contains("time")) r.Fail(kat, "expected a \"time\", found none");
+      AnimatorKey entry;
+      entry.time = r.Number(value[k], kat, "time", 0);
+      if (entry.time < 0 || entry.time > 1) r.Expected(kat + "/time", "a normalised time from 0 to 1", value[k]["time"]);
+      if (!track.keys.empty() && !(entry.time > track.keys.back().time)) {
+        r.Expected(kat + "/time", "a time after the previous key's", value[k]["time"]);
+      }
+      const Json& rotation = value[k].contains("rotation") ? value[k]["rotation"] : Json();
+      if (!rotation.is_array() || rotation.size() != 3) r.Expected(kat + "/rotation", "Euler angles [x, y, z] in degrees", rotation);
+      Vec3 euler;
+      for (int a = 0; a < 3; ++a) euler[a] = r.Float(rotation[static_cast<size_t>(a)], kat + "/rotation/" + std::to_string(a));
+      entry.rotation = Euler(euler);
+      track.keys.push_back(entry);
+    }
+    clip.tracks.push_back(std::move(track));
+  }
+  return clip;
+}
+
 void ReadLayer(const Reader& r, const Json& j, const std::string& at, AnimatorController& c) {
   r.Keys(j, at, "a layer", {"name", "weight", "ikPass", "defaultState", "states", "transitions"});
   AnimatorLayer layer;
@@ -191,7 +258,7 @@ void ReadLayer(const Reader& r, const Json& j, const std::string& at, AnimatorCo
   if (states.empty()) r.Fail(at + "/states", "expected at least one state, found none");
   for (size_t i = 0; i < states.size(); ++i) {
     const std::string sat = at + "/states/" + std::to_string(i);
-    r.Keys(states[i], sat, "a state", {"name", "tag", "length", "speed", "loop"});
+    r.Keys(states[i], sat, "a state", {"name", "tag", "length", "speed", "loop", "clip"});
     AnimatorState s;
     s.name = r.String(states[i], sat, "name", true);
     if (s.name == "Any") r.Fail(sat + "/name", "expected a state name other than \"Any\" (it names every state in transitions), found \"Any\"");
@@ -204,6 +271,7 @@ void ReadLayer(const Reader& r, const Json& j, const std::string& at, AnimatorCo
     if (!(s.length > 0)) r.Expected(sat + "/length", "a length above 0 s", states[i]["length"]);
     s.speed = r.Number(states[i], sat, "speed", 1);
     s.loop = r.Bool(states[i], sat, "loop", true);
+    if (auto clip = states[i].find("clip"); clip != states[i].end()) s.clip = ReadClip(r, *clip, sat + "/clip", c);
     layer.states.push_back(std::move(s));
   }
   const std::string defaultState = r.String(j, at, "defaultState", false, layer.states.front().name);
@@ -265,6 +333,27 @@ std::shared_ptr<const void> LoadControllerAsset(std::string_view name, std::stri
 
 }  // namespace
 
+std::string_view HumanBoneName(HumanBone bone) {
+  static constexpr std::array<std::string_view, kHumanBoneCount> kNames = {
+      "hips",          "spine",         "chest",     "neck",         "head",          "leftUpperArm",
+      "leftLowerArm",  "leftHand",      "rightUpperArm", "rightLowerArm", "rightHand",  "leftUpperLeg",
+      "leftLowerLeg",  "leftFoot",      "rightUpperLeg", "rightLowerLeg", "rightFoot"};
+  const auto i = static_cast<size_t>(bone);
+  return i < kNames.size() ? kNames[i] : std::string_view("?");
+}
+
+Quat AnimatorTrack::Sample(float t) const {
+  if (t <= keys.front().time) return keys.front().rotation;
+  for (size_t k = 1; k < keys.size(); ++k) {
+    if (t <= keys[k].time) {
+      const AnimatorKey& a = keys[k - 1];
+      const AnimatorKey& b = keys[k];
+      return Slerp(a.rotation, b.rotation, (t - a.time) / (b.time - a.time));
+    }
+  }
+  return keys.back().rotation;
+}
+
 int AnimatorLayer::FindState(std::string_view stateName) const {
   for (size_t i = 0; i < states.size(); ++i) {
     if (states[i].name == stateName) return static_cast<int>(i);
@@ -284,7 +373,7 @@ std::shared_ptr<const AnimatorController> AnimatorController::Parse(std::string_
   FileError error;
   if (!json::Parse(text, std::string(file), doc, error)) throw AnimatorControllerError(error.Line());
   Reader r(file);
-  r.Keys(doc, "", "a controller", {"name", "parameters", "layers"});
+  r.Keys(doc, "", "a controller", {"name", "parameters", "layers", "rig"});
   auto c = std::make_shared<AnimatorController>();
   c->name = r.String(doc, "", "name", false, std::filesystem::path(file).stem().string());
   const Json& parameters = r.Array(doc, "", "parameters");
@@ -297,6 +386,7 @@ std::shared_ptr<const AnimatorController> AnimatorController::Parse(std::string_
     }
     c->parameters.push_back(std::move(p));
   }
+  if (auto rig = doc.find("rig"); rig != doc.end()) ReadRig(r, *rig, *c);
   const Json& layers = r.Array(doc, "", "layers");
   if (layers.empty()) r.Fail("/layers", "expected at least one layer, found none");
   for (size_t i = 0; i < layers.size(); ++i) ReadLayer(r, layers[i], "/layers/" + std::to_string(i), *c);

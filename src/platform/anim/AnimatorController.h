@@ -13,15 +13,24 @@
 //       "name": "Base", "weight": 1, "ikPass": false,
 //       "defaultState": "Graze",                                   // else the first state
 //       "states": [
-//         {"name": "Graze", "tag": "Idle", "length": 3.0, "speed": 1, "loop": true}
+//         {"name": "Graze", "tag": "Idle", "length": 3.0, "speed": 1, "loop": true,
+//          "clip": {"neck": [{"time": 0, "rotation": [40, 0, 0]}, {"time": 1, "rotation": [10, 0, 0]}]}}
 //       ],
 //       "transitions": [
 //         {"from": "Graze", "to": "Walk",                          // "from": "Any" for any state
 //          "conditions": [{"parameter": "IsWandering", "mode": "if"}],
 //          "hasExitTime": false, "exitTime": 1, "duration": 0.2, "offset": 0}
 //       ]
-//     }]
+//     }],
+//     "rig": {"hips": "Hips", "neck": "Hips/Neck", "head": "Hips/Neck/Head"}
 //   }
+// The rig names the bones of the animated skeleton: each of the human bones below (hips, spine,
+// chest, neck, head, leftUpperArm, leftLowerArm, leftHand, the same for the right arm,
+// leftUpperLeg, leftLowerLeg, leftFoot, the same for the right leg) may be mapped to a path of
+// object names under the animator's object. A state's clip poses those bones: per bone, keys
+// of a local rotation (Euler degrees, in the bone's parent frame) at normalised times 0..1 in
+// ascending order; between keys the rotation turns evenly, outside them it holds the nearest.
+// A clip may only pose bones the rig maps. Without a rig nothing is posed.
 // A state's `length` is the seconds of one cycle of its clip (at speed 1). Condition modes:
 // "if" / "ifNot" (bool and trigger parameters; a trigger only with "if"), "greater", "less"
 // (int and float, against "threshold"), "equals", "notEqual" (int). A transition with an exit
@@ -35,6 +44,9 @@
 // path, what was expected and what was found (see platform/datafile/FileError.h):
 //   assets/animators/Deer.json: /layers/0/defaultState: expected a state of this layer, found "Gaze" (did you mean "Graze"?)
 
+#include "platform/math/Math.h"
+
+#include <array>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -78,6 +90,36 @@ struct AnimatorTransition {
   bool canTransitionToSelf = false;
 };
 
+// The bones a rig may map, in the order rigs and poses store them.
+enum class HumanBone : int {
+  Hips, Spine, Chest, Neck, Head,
+  LeftUpperArm, LeftLowerArm, LeftHand,
+  RightUpperArm, RightLowerArm, RightHand,
+  LeftUpperLeg, LeftLowerLeg, LeftFoot,
+  RightUpperLeg, RightLowerLeg, RightFoot,
+};
+inline constexpr int kHumanBoneCount = 17;
+// The bone's name in controller files ("leftUpperArm").
+std::string_view HumanBoneName(HumanBone bone);
+
+struct AnimatorKey {
+  float time = 0;          // normalised time of the clip, 0..1
+  Quat rotation{1, 0, 0, 0};  // local rotation of the bone
+};
+
+// One bone's keys, in ascending time.
+struct AnimatorTrack {
+  HumanBone bone = HumanBone::Hips;
+  std::vector<AnimatorKey> keys;  // at least one
+
+  // The bone's local rotation at normalised time `t` (held before the first key and after the last).
+  Quat Sample(float t) const;
+};
+
+struct AnimatorClip {
+  std::vector<AnimatorTrack> tracks;  // one per posed bone
+};
+
 struct AnimatorState {
   std::string name;
   std::string tag;
@@ -85,6 +127,7 @@ struct AnimatorState {
   float speed = 1;   // playback rate
   bool loop = true;
   std::vector<int> transitions;  // indices into the layer's transitions, file order
+  AnimatorClip clip;             // no tracks: the state poses nothing
 };
 
 struct AnimatorLayer {
@@ -104,6 +147,8 @@ struct AnimatorController {
   std::string name;
   std::vector<AnimatorParameter> parameters;
   std::vector<AnimatorLayer> layers;  // at least one
+  // Per human bone, its path under the animator's object; empty: the rig lacks the bone.
+  std::array<std::string, kHumanBoneCount> rig;
 
   int FindParameter(std::string_view parameterName) const;  // -1 when there is none
 

@@ -202,7 +202,7 @@ TEST(AnimatorControllerTest, ABrokenFileIsRefusedWithOneLineOfWhereAndWhat) {
   const std::string kOneState = R"("layers": [{"states": [{"name": "A"}]}])";
   const Case cases[] = {
       {R"({"layers": [{"states": [{"name": "A"}]}], "speed": 1})",
-       R"(deer.json: /speed: expected a key of a controller (name, parameters or layers), found "speed")"},
+       R"(deer.json: /speed: expected a key of a controller (name, parameters, layers or rig), found "speed")"},
       {R"({"layers": []})", "deer.json: /layers: expected at least one layer, found none"},
       {R"({"layers": [{"states": [{"name": "A"}, {"name": "A"}]}]})",
        R"(deer.json: /layers/0/states/1/name: expected a state name not used before in this layer, found "A" (already the name of /layers/0/states/0))"},
@@ -235,7 +235,18 @@ TEST(AnimatorControllerTest, ABrokenFileIsRefusedWithOneLineOfWhereAndWhat) {
       {"{\"layers\": [{\"states\": [{\"name\": \"A\"}], \"defaultState\": \"B\\r\\nC\\u0007\"}]}",
        R"(deer.json: /layers/0/defaultState: expected a state of this layer, found "B\r\nC\x07")"},
       {"{\"layers\": [{\"states\": [{\"name\": \"A\", \"le\\ngth\": 1}]}]}",
-       R"(deer.json: /layers/0/states/0/le\ngth: expected a key of a state (name, tag, length, speed or loop), found "le\ngth" (did you mean "length"?))"},
+       R"(deer.json: /layers/0/states/0/le\ngth: expected a key of a state (name, tag, length, speed, loop or clip), found "le\ngth" (did you mean "length"?))"},
+      // Rigs and clips: human bones only, clips only on rigged bones, keys in order.
+      {R"({"rig": {"tail": "Tail"}, )" + kOneState + "}",
+       R"(deer.json: /rig/tail: expected a human bone (hips, spine, chest, neck, head, leftUpperArm, leftLowerArm, leftHand, rightUpperArm, rightLowerArm, rightHand, leftUpperLeg, leftLowerLeg, leftFoot, rightUpperLeg, rightLowerLeg or rightFoot), found "tail")"},
+      {R"({"rig": {"head": "Head"}, "layers": [{"states": [{"name": "A", "clip": {"neck": [{"time": 0, "rotation": [0, 0, 0]}]}}]}]})",
+       R"(deer.json: /layers/0/states/0/clip/neck: expected a bone of the controller's rig (head), found "neck")"},
+      {R"({"rig": {"head": "Head"}, "layers": [{"states": [{"name": "A", "clip": {"head": [{"time": 0.5, "rotation": [0, 0, 0]}, {"time": 0.5, "rotation": [9, 0, 0]}]}}]}]})",
+       "deer.json: /layers/0/states/0/clip/head/1/time: expected a time after the previous key's, found float 0.5"},
+      {R"({"rig": {"head": "Head"}, "layers": [{"states": [{"name": "A", "clip": {"head": [{"time": 1.5, "rotation": [0, 0, 0]}]}}]}]})",
+       "deer.json: /layers/0/states/0/clip/head/0/time: expected a normalised time from 0 to 1, found float 1.5"},
+      {R"({"rig": {"head": "Head"}, "layers": [{"states": [{"name": "A", "clip": {"head": [{"time": 0, "rotation": [0, 0]}]}}]}]})",
+       "deer.json: /layers/0/states/0/clip/head/0/rotation: expected Euler angles [x, y, z] in degrees, found an array of 2"},
       {R"({"layers": [)", "deer.json:1:13: syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal"},
   };
   for (const Case& c : cases) {
