@@ -13,7 +13,6 @@
 namespace game {
 
 RT_REGISTER(DriverPoseControl) {
-  RT_FIELD(state);
   RT_FIELD(min01);
   RT_FIELD(max01);
 }

@@ -15,7 +15,7 @@
 // has advanced, the pass puts every rigged bone back to the local rotation it had when the rig
 // was bound (its rest pose), then lays each layer's state clip over it at the state's
 // normalised time (a clip that does not loop holds its end pose past 1; a looping one starts
-// over), layer by layer at the layer's weight; during a cross-fade the two states' poses blend
+// over), the base layer in full and each layer above at its weight; during a cross-fade the two states' poses blend
 // by the fade's progress. Then come the IK callbacks, and then the IK itself, on the bones
 // only, in world space, from the goals, hints and look-at target as they stand (they persist
 // until changed):

@@ -8,6 +8,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
+#include "support/CountingAllocator.h"
 
 #include <gtest/gtest.h>
 
@@ -182,6 +183,21 @@ TEST_F(SkeletonTest, ARigPathThatNamesNothingIsWarnedOnceAndLeftUnposed) {
   EXPECT_EQ(animator->GetBoneTransform(HumanBone::LeftHand), nullptr);
   EXPECT_EQ(animator->GetBoneTransform(HumanBone::RightHand), wrist);
   EXPECT_EQ(animator->GetBoneTransform(HumanBone::Hips), nullptr) << "a bone the rig does not name";
+}
+
+TEST_F(SkeletonTest, APosedAndSolvedFrameAllocatesNothing) {
+  animator->CrossFade("Bow", 1.0f, 0, 0.3f);
+  animator->SetIKPosition(AvatarIKGoal::RightHand, {0.2f, 1.3f, 0.4f});
+  animator->SetIKPositionWeight(AvatarIKGoal::RightHand, 1);
+  animator->SetIKRotationWeight(AvatarIKGoal::RightHand, 1);
+  animator->SetIKHintPosition(AvatarIKHint::RightElbow, {1, 1.2f, 0});
+  animator->SetIKHintPositionWeight(AvatarIKHint::RightElbow, 1);
+  animator->SetLookAtPosition({1, 1.8f, 1});
+  animator->SetLookAtWeight(0.5f, 0.3f);
+  Frames(2);
+  testsupport::AllocationCounter counter;
+  Frames(20);
+  EXPECT_EQ(counter.Count(), 0) << "through the fade and after it";
 }
 
 TEST(TwoBoneSolverTest, AwkwardLimbsStillGiveAJointAtBothBoneLengths) {
