@@ -49,6 +49,20 @@ function(wr_library name)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_PRIVATE_DEPS})
   wr_target_defaults(${name})
+  wr_unity(${name})
+endfunction()
+
+# Compiles the target's sources in batches of several files each (CMake's unity build), which
+# parses the shared headers and instantiates the shared templates once per batch instead of
+# once per source: a third of a clean build's time. Sources of one library therefore share
+# one translation unit: names in their anonymous namespaces must differ, and types a header
+# declares must not hold types of an anonymous namespace. Test programs are not batched: their
+# files' local names (kFrame, kStep...) would meet, and a file's using-directive could then
+# quietly pick another file's constant.
+function(wr_unity target)
+  if(WR_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+  endif()
 endfunction()
 
 # The project libraries `lib` needs, itself included, dependencies after dependents.

@@ -58,7 +58,7 @@ constexpr int kDefaultSlot = 0, kPrimarySlot = 1, kSecondarySlot = 2;
 constexpr int kSlotCount = 3;
 constexpr int kAlwaysUnlockedGuns = 3;  // guns 0, 1 and 2
 constexpr const char* kTitleName = "Title";
-constexpr const char* kSelectorName = "Selector";
+constexpr const char* kGunSelectorName = "Selector";
 constexpr const char* kUpgradeName = "Upgrade";
 constexpr const char* kPanelPictureName = "Gun";
 
@@ -108,11 +108,11 @@ void WeaponHandler::Awake() {
     rt::Transform* t = SlotObject(slot);
     ChildOf(t, kTitleName, "slot");
     ChildOf(t, kUpgradeName, "slot");
-    if (slot != kDefaultSlot) ChildOf(t, kSelectorName, "slot");
+    if (slot != kDefaultSlot) ChildOf(t, kGunSelectorName, "slot");
   }
   for (int gun = 0; gun < static_cast<int>(GunSelection.size()); ++gun) {
     rt::Transform* button = GunButton(gun);
-    ChildOf(button, kSelectorName, "gun button");
+    ChildOf(button, kGunSelectorName, "gun button");
     if (button && button->Children().empty()) {
       rt::LogError("WeaponHandler: gun button " + button->gameObject().Path() + " has no child with its picture");
     }
@@ -150,8 +150,8 @@ void WeaponHandler::Start() {
 void WeaponHandler::SlotSelection(int sid) {
   SelectedSlot = sid;
   if (sid != kPrimarySlot && sid != kSecondarySlot) return;
-  SetActive(ChildOf(SlotObject(kPrimarySlot), kSelectorName, "slot"), sid == kPrimarySlot);
-  SetActive(ChildOf(SlotObject(kSecondarySlot), kSelectorName, "slot"), sid == kSecondarySlot);
+  SetActive(ChildOf(SlotObject(kPrimarySlot), kGunSelectorName, "slot"), sid == kPrimarySlot);
+  SetActive(ChildOf(SlotObject(kSecondarySlot), kGunSelectorName, "slot"), sid == kSecondarySlot);
 }
 
 void WeaponHandler::ToggleGunSelectionButtons() {
@@ -160,7 +160,7 @@ void WeaponHandler::ToggleGunSelectionButtons() {
     if (!button) continue;
     const bool used = InUse(gun);
     if (rt::Button* widget = button->gameObject().GetComponent<rt::Button>()) widget->interactable = !used;
-    SetActive(ChildOf(button, kSelectorName, "gun button"), used);
+    SetActive(ChildOf(button, kGunSelectorName, "gun button"), used);
   }
 }
 

@@ -10,9 +10,6 @@ namespace rt {
 namespace {
 thread_local Engine* tCurrent = nullptr;
 
-// Delays and destruction come due up to this much game time early, so that float frame
-// times adding up to a hair under a delay do not cost a whole extra frame.
-constexpr double kTimeTolerance = 1e-4;
 
 bool CallLater(const auto& a, const auto& b) { return a.due != b.due ? a.due > b.due : a.order > b.order; }
 
@@ -217,7 +214,7 @@ bool Engine::HasCall(const Behaviour& target, const OpInfo& op) const {
 void Engine::RunDelayedCalls() {
   auto later = [](const DelayedCall& a, const DelayedCall& b) { return CallLater(a, b); };
   dueCalls_.clear();
-  while (!calls_.empty() && calls_.front().due <= time_ + kTimeTolerance) {
+  while (!calls_.empty() && calls_.front().due <= time_ + kDueTimeTolerance) {
     std::pop_heap(calls_.begin(), calls_.end(), later);
     dueCalls_.push_back(std::move(calls_.back()));
     calls_.pop_back();
@@ -420,7 +417,7 @@ void Engine::ProcessDestruction(bool all) {
   for (;;) {
     due.clear();
     std::erase_if(pendingDestroy_, [&](const PendingDestroy& p) {
-      if (!all && p.due > time_ + kTimeTolerance) return false;
+      if (!all && p.due > time_ + kDueTimeTolerance) return false;
       due.push_back(p.target);
       return true;
     });

@@ -5,9 +5,6 @@
 namespace rt {
 
 namespace {
-// Waits end up to this much game time early, so that float frame times that add up to a
-// hair under the delay do not cost a whole extra frame.
-constexpr double kTimeTolerance = 1e-4;
 
 bool TimerLater(const auto& a, const auto& b) {
   return a.due != b.due ? a.due > b.due : a.order > b.order;
@@ -237,7 +234,7 @@ void SequenceScheduler::ResumeDue(double now, int64_t frame) {
   auto later = [](const Timer& a, const Timer& b) { return TimerLater(a, b); };
 
   // Timers that began before this frame's step and are due.
-  while (!timers_.empty() && timers_.front().due <= now + kTimeTolerance && timers_.front().ticket.stamp < frame) {
+  while (!timers_.empty() && timers_.front().due <= now + kDueTimeTolerance && timers_.front().ticket.stamp < frame) {
     std::pop_heap(timers_.begin(), timers_.end(), later);
     Ticket t = timers_.back().ticket;
     timers_.pop_back();

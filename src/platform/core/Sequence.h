@@ -30,6 +30,10 @@
 
 namespace rt {
 
+// Delays, waits and destruction come due up to this much game time early (s), so that float
+// frame times adding up to a hair under a delay do not cost a whole extra frame.
+inline constexpr double kDueTimeTolerance = 1e-4;
+
 // Something that finishes over several frames (a scene load, a download).
 class AsyncOperation {
  public:

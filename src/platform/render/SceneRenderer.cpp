@@ -22,7 +22,8 @@
 
 namespace rt {
 
-namespace {
+// Named rather than anonymous: SceneRenderer::Gpu holds these types.
+namespace scenegpu {
 
 constexpr int kShadowMapSize = 2048;               // texels along each side
 constexpr Color kGrassGreen{0.36f, 0.55f, 0.24f, 1};  // terrains without a material
@@ -196,7 +197,9 @@ struct Sightings {
   const Light* light = nullptr;
 };
 
-}  // namespace
+}  // namespace scenegpu
+
+using namespace scenegpu;
 
 struct SceneRenderer::Gpu {
   EGLContext context = EGL_NO_CONTEXT;

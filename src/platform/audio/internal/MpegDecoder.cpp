@@ -12,7 +12,7 @@ namespace rt::audio {
 
 namespace {
 
-[[noreturn]] void Fail(const std::string& name, const std::string& what) { throw AudioError(name + ": " + what); }
+[[noreturn]] void FailMpeg(const std::string& name, const std::string& what) { throw AudioError(name + ": " + what); }
 
 struct FrameHeader {
   int version = 0;     // 3 MPEG-1, 2 MPEG-2, 0 MPEG-2.5
@@ -83,14 +83,14 @@ bool LooksLikeMpeg(std::span<const uint8_t> bytes) {
 }
 
 void DecodeMpeg(const std::string& name, std::span<const uint8_t> bytes, AudioClip& clip) {
-  if (!LooksLikeMpeg(bytes)) Fail(name, "not an MPEG audio stream (no valid frame header at its start)");
+  if (!LooksLikeMpeg(bytes)) FailMpeg(name, "not an MPEG audio stream (no valid frame header at its start)");
 #if MPG123_API_VERSION < 46
   static const bool initialised = (mpg123_init(), true);
   (void)initialised;
 #endif
   int error = MPG123_OK;
   std::unique_ptr<mpg123_handle, HandleCloser> handle(mpg123_new(nullptr, &error));
-  if (!handle) Fail(name, std::string("cannot start the MPEG decoder: ") + mpg123_plain_strerror(error));
+  if (!handle) FailMpeg(name, std::string("cannot start the MPEG decoder: ") + mpg123_plain_strerror(error));
   mpg123_handle* mh = handle.get();
   // Quiet (errors come back to us), native rate and channel count, 16-bit output.
   mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_GAPLESS, 0);
@@ -99,9 +99,9 @@ void DecodeMpeg(const std::string& name, std::span<const uint8_t> bytes, AudioCl
   size_t rateCount = 0;
   mpg123_rates(&rates, &rateCount);
   for (size_t i = 0; i < rateCount; ++i) mpg123_format(mh, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
-  if (mpg123_open_feed(mh) != MPG123_OK) Fail(name, std::string("cannot open the MPEG feed: ") + mpg123_strerror(mh));
+  if (mpg123_open_feed(mh) != MPG123_OK) FailMpeg(name, std::string("cannot open the MPEG feed: ") + mpg123_strerror(mh));
   if (mpg123_feed(mh, bytes.data(), bytes.size()) != MPG123_OK) {
-    Fail(name, std::string("cannot feed the MPEG decoder: ") + mpg123_strerror(mh));
+    FailMpeg(name, std::string("cannot feed the MPEG decoder: ") + mpg123_strerror(mh));
   }
 
   long rate = 0;
@@ -115,7 +115,7 @@ void DecodeMpeg(const std::string& name, std::span<const uint8_t> bytes, AudioCl
       int newChannels = 0, encoding = 0;
       mpg123_getformat(mh, &newRate, &newChannels, &encoding);
       if (channels != 0 && (newRate != rate || newChannels != channels)) {
-        Fail(name, "the stream changes its format midway (" + std::to_string(rate) + " Hz x" + std::to_string(channels) +
+        FailMpeg(name, "the stream changes its format midway (" + std::to_string(rate) + " Hz x" + std::to_string(channels) +
                        " to " + std::to_string(newRate) + " Hz x" + std::to_string(newChannels) + ")");
       }
       rate = newRate;
@@ -123,9 +123,9 @@ void DecodeMpeg(const std::string& name, std::span<const uint8_t> bytes, AudioCl
     }
     for (size_t i = 0; i < done / sizeof(int16_t); ++i) clip.samples.push_back(static_cast<float>(pcm[i]) / 32768.0f);
     if (result == MPG123_NEED_MORE || result == MPG123_DONE) break;  // everything fed is decoded
-    if (result != MPG123_OK && result != MPG123_NEW_FORMAT) Fail(name, std::string("MPEG decoding failed: ") + mpg123_strerror(mh));
+    if (result != MPG123_OK && result != MPG123_NEW_FORMAT) FailMpeg(name, std::string("MPEG decoding failed: ") + mpg123_strerror(mh));
   }
-  if (channels <= 0 || rate <= 0 || clip.samples.empty()) Fail(name, "no MPEG audio frame could be decoded");
+  if (channels <= 0 || rate <= 0 || clip.samples.empty()) FailMpeg(name, "no MPEG audio frame could be decoded");
   clip.sampleRate = static_cast<int>(rate);
   clip.channels = channels;
   clip.samples.resize(clip.samples.size() - clip.samples.size() % size_t(channels));

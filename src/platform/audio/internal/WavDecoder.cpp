@@ -11,7 +11,7 @@ namespace {
 uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
 uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
 
-[[noreturn]] void Fail(const std::string& name, const std::string& what) {
+[[noreturn]] void FailWav(const std::string& name, const std::string& what) {
   throw AudioError(name + ": " + what);
 }
 
@@ -25,7 +25,7 @@ bool LooksLikeWav(std::span<const uint8_t> bytes) {
 }
 
 void DecodeWav(const std::string& name, std::span<const uint8_t> bytes, AudioClip& clip) {
-  if (!LooksLikeWav(bytes)) Fail(name, "not a RIFF/WAVE file");
+  if (!LooksLikeWav(bytes)) FailWav(name, "not a RIFF/WAVE file");
   const uint8_t* fmt = nullptr;
   size_t fmtSize = 0;
   const uint8_t* data = nullptr;
@@ -38,7 +38,7 @@ void DecodeWav(const std::string& name, std::span<const uint8_t> bytes, AudioCli
     size_t size = Le32(chunk + 4);
     size_t body = at + 8;
     if (size > bytes.size() - body) {
-      Fail(name, "chunk '" + std::string(reinterpret_cast<const char*>(chunk), 4) + "' claims " + std::to_string(size) +
+      FailWav(name, "chunk '" + std::string(reinterpret_cast<const char*>(chunk), 4) + "' claims " + std::to_string(size) +
                      " bytes but only " + std::to_string(bytes.size() - body) + " follow (truncated file)");
     }
     if (std::memcmp(chunk, "fmt ", 4) == 0) {
@@ -50,9 +50,9 @@ void DecodeWav(const std::string& name, std::span<const uint8_t> bytes, AudioCli
     }
     at = body + size + (size & 1);
   }
-  if (!fmt) Fail(name, "no 'fmt ' chunk");
-  if (fmtSize < 16) Fail(name, "'fmt ' chunk is " + std::to_string(fmtSize) + " bytes, expected at least 16");
-  if (!data) Fail(name, "no 'data' chunk");
+  if (!fmt) FailWav(name, "no 'fmt ' chunk");
+  if (fmtSize < 16) FailWav(name, "'fmt ' chunk is " + std::to_string(fmtSize) + " bytes, expected at least 16");
+  if (!data) FailWav(name, "no 'data' chunk");
 
   uint16_t format = Le16(fmt);
   uint16_t channels = Le16(fmt + 2);
@@ -61,12 +61,12 @@ void DecodeWav(const std::string& name, std::span<const uint8_t> bytes, AudioCli
   uint16_t bits = Le16(fmt + 14);
   // The extensible header carries the real format in the first two bytes of its GUID.
   if (format == kFormatExtensible && fmtSize >= 26) format = Le16(fmt + 24);
-  if (format != kFormatPcm) Fail(name, "sample format " + std::to_string(format) + " is not integer PCM");
-  if (bits != 16) Fail(name, std::to_string(bits) + "-bit samples; only 16-bit PCM is read");
-  if (channels == 0) Fail(name, "zero channels");
-  if (rate == 0 || rate > 768000) Fail(name, "sample rate " + std::to_string(rate) + " Hz is out of range");
+  if (format != kFormatPcm) FailWav(name, "sample format " + std::to_string(format) + " is not integer PCM");
+  if (bits != 16) FailWav(name, std::to_string(bits) + "-bit samples; only 16-bit PCM is read");
+  if (channels == 0) FailWav(name, "zero channels");
+  if (rate == 0 || rate > 768000) FailWav(name, "sample rate " + std::to_string(rate) + " Hz is out of range");
   if (blockAlign != channels * 2) {
-    Fail(name, "block size " + std::to_string(blockAlign) + " does not match " + std::to_string(channels) +
+    FailWav(name, "block size " + std::to_string(blockAlign) + " does not match " + std::to_string(channels) +
                    " channels of 16 bits");
   }
 

@@ -2,6 +2,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/render/ui/internal/DrawListGl.h"
+#include "platform/render/ui/internal/TextFont.h"
 
 #include <imgui.h>
 
@@ -13,7 +14,6 @@ namespace rt {
 
 namespace {
 
-constexpr const char* kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr float kFontPx = 18;          // text height (px)
 constexpr float kMarginPx = 10;        // panel's distance from the corner (px)
 constexpr float kValueColumnPx = 110;  // where the values start, from the panel's left edge (px)
@@ -55,8 +55,8 @@ DevOverlay::DevOverlay() : impl_(std::make_unique<Impl>()) {
   io.LogFilename = nullptr;
   io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
   std::error_code error;
-  if (std::filesystem::is_regular_file(kFontFile, error)) {
-    io.Fonts->AddFontFromFileTTF(kFontFile, kFontPx);
+  if (std::filesystem::is_regular_file(ui::kTextFontFile, error)) {
+    io.Fonts->AddFontFromFileTTF(ui::kTextFontFile, kFontPx);
   } else {
     io.Fonts->AddFontDefault();
   }

@@ -4,6 +4,7 @@
 #include "platform/core/Log.h"
 #include "platform/render/ui/ImageFill.h"
 #include "platform/render/ui/internal/DrawListGl.h"
+#include "platform/render/ui/internal/TextFont.h"
 #include "platform/services/MiniMap.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Dropdown.h"
@@ -31,7 +32,6 @@ namespace rt {
 
 namespace {
 
-constexpr const char* kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr float kSmallFontPx = 20;          // baked sizes (screen px); texts scale the nearer one
 constexpr float kLargeFontPx = 56;
 constexpr float kPlaceholderBorderPx = 2;   // outline of a sprite without a picture (screen px)
@@ -111,11 +111,11 @@ bool WidgetPainter::Impl::Setup() {
     return false;
   }
   std::error_code error;
-  if (std::filesystem::is_regular_file(kFontFile, error)) {
-    smallFont = atlas.AddFontFromFileTTF(kFontFile, kSmallFontPx);
-    largeFont = atlas.AddFontFromFileTTF(kFontFile, kLargeFontPx);
+  if (std::filesystem::is_regular_file(ui::kTextFontFile, error)) {
+    smallFont = atlas.AddFontFromFileTTF(ui::kTextFontFile, kSmallFontPx);
+    largeFont = atlas.AddFontFromFileTTF(ui::kTextFontFile, kLargeFontPx);
   } else {
-    LogError(std::string(kFontFile) + ": font file missing (Debian package fonts-dejavu-core); texts use the built-in font");
+    LogError(std::string(ui::kTextFontFile) + ": font file missing (Debian package fonts-dejavu-core); texts use the built-in font");
     smallFont = largeFont = atlas.AddFontDefault();
   }
   unsigned char* pixels = nullptr;
