@@ -15,6 +15,7 @@ RT_REGISTER(CharacterMotor) {
   RT_FIELD(playerInput);
   RT_FIELD(runKey);
   RT_FIELD(trackPad);
+  RT_FIELD(stick);
 }
 
 void CharacterMotor::Awake() {
@@ -39,7 +40,7 @@ void CharacterMotor::Update() {
     if (SqrMagnitude(flat) > 1e-4f) forward = Normalized(flat);
   }
   const Vec3 right = Cross(vec::kUp, forward);
-  const Vec2 walk = ShooterInput::Walk();
+  const Vec2 walk = ShooterInput::Walk(stick.Get());
   Vec3 direction = right * walk.x + forward * walk.y;
   // Half-pressed axes walk slower; diagonals are no faster than straight lines.
   const float amount = std::min(Magnitude(direction), 1.0f);

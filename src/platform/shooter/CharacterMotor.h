@@ -15,6 +15,7 @@
 #include "platform/input/Key.h"
 #include "platform/input/TouchTrackPad.h"
 #include "platform/physics/CharacterController.h"
+#include "platform/shooter/TouchStick.h"
 
 namespace rt {
 
@@ -28,6 +29,7 @@ class CharacterMotor : public Behaviour {
   bool playerInput = false;  // the player steers this character
   Key runKey = Key::LeftShift;
   Ref<TouchTrackPad> trackPad;  // the touch kit's look pad; may be empty
+  Ref<TouchStick> stick;        // the touch kit's walking stick; may be empty
 
   void Awake() override;
   void Update() override;

@@ -16,8 +16,9 @@ Vec2 ShooterInput::Look(const TouchTrackPad* trackPad) {
   return look * kLookDegreesPerUnit;
 }
 
-Vec2 ShooterInput::Walk() {
+Vec2 ShooterInput::Walk(const TouchStick* stick) {
   Vec2 walk{Input::GetAxis(Axis::Horizontal), Input::GetAxis(Axis::Vertical)};
+  if (stick && stick->IsActiveAndEnabled()) walk += stick->Output();
   return {std::clamp(walk.x, -1.0f, 1.0f), std::clamp(walk.y, -1.0f, 1.0f)};
 }
 

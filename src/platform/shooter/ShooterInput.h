@@ -6,6 +6,7 @@
 // stick. Read on the main thread during the frame; nothing here keeps state.
 
 #include "platform/input/TouchTrackPad.h"
+#include "platform/shooter/TouchStick.h"
 #include "platform/math/Math.h"
 
 namespace rt {
@@ -17,8 +18,8 @@ struct ShooterInput {
 
   // Degrees to turn this frame: x to the right (yaw), y up (pitch).
   static Vec2 Look(const TouchTrackPad* trackPad);
-  // The walk input this frame: x to the right, y forwards, each -1..1.
-  static Vec2 Walk();
+  // The walk input this frame: x to the right, y forwards, each -1..1; `stick` may be null.
+  static Vec2 Walk(const TouchStick* stick);
 };
 
 }  // namespace rt
