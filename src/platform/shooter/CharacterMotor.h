@@ -7,7 +7,7 @@
 // is one (sliding along walls, falling with gravity every frame, moving or not), otherwise by
 // setting the Transform directly. A computer-driven character is steered by calling Move
 // once a frame, and turns to face its motion. A player-driven one (`playerInput`) reads the
-// walk input relative to the main camera's heading and turns with the look input; it faces
+// walk input (the axes and the touch kit's stick) relative to the main camera's heading and turns with the look input; it faces
 // where the player looks, so walking sideways strafes. A dead character does not walk or
 // turn, but still falls.
 

@@ -84,19 +84,21 @@ struct Ground {
 };
 
 rt::InputEvent Key(rt::Key key, bool down) { return rt::InputEvent::KeyChange(key, down); }
-rt::InputEvent Axis(rt::Axis axis, float value) { return rt::InputEvent::AxisValue(axis, value); }
 
 TEST(ShooterTest, ThePlayerWalksToAPointRelativeToTheCameraAndLandsOnTheGround) {
   Ground g;
   rt::GameObject* player = g.Player({0, 2, 0});
   g.engine.EndCreation();
-  // Fall, then turn right 90 degrees with the mouse held, then walk 2 s forwards.
-  rt::InputScript script;
-  script.AtFrame(60, Key(rt::Key::Mouse1, true))
-      .AtFrame(61, Axis(rt::Axis::MouseX, 90.0f / rt::ShooterInput::kLookDegreesPerUnit))
-      .AtFrame(62, rt::InputEvent::AxisCleared(rt::Axis::MouseX))
-      .AtFrame(63, Key(rt::Key::W, true))
-      .AtFrame(183, Key(rt::Key::W, false));
+  // Fall, then turn right 90 degrees with the mouse held (45 units of look), then walk 2 s
+  // forwards, as a playtest file says it.
+  static_assert(rt::ShooterInput::kLookDegreesPerUnit == 2.0f);
+  const rt::InputScript script = rt::InputScript::Parse(R"({"events": [
+    {"frame": 60, "button": 1, "down": true},
+    {"frame": 61, "axis": "Mouse X", "value": 45},
+    {"frame": 62, "axis": "Mouse X", "value": null},
+    {"frame": 63, "key": "W", "down": true},
+    {"frame": 183, "key": "W", "down": false}]})",
+                                                        "walk.json");
   g.Play(script);
   g.Seconds(1);
   EXPECT_NEAR(player->transform().Position().y, 0, 0.05f) << "after 1 s the player should stand on the ground";
