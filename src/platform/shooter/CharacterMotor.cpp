@@ -80,6 +80,14 @@ void CharacterMotor::TurnTowards(Vec3 direction) {
 }
 
 void CharacterMotor::LateUpdate() {
+  // The dead lie on their side where they fell, and stand up again when revived.
+  if (!isAlive && !lying_) {
+    lying_ = true;
+    transform().SetRotation(Euler(0, yaw_, 0) * Euler(0, 0, 90));
+  } else if (isAlive && lying_) {
+    lying_ = false;
+    SetYaw(yaw_);
+  }
   // Standing still (or dead) the character still falls and lands.
   if (!movedThisFrame_) {
     if (CharacterController* controller = Controller()) controller->SimpleMove(Vec3{0, 0, 0});

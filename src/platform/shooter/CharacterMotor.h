@@ -9,7 +9,8 @@
 // once a frame, and turns to face its motion. A player-driven one (`playerInput`) reads the
 // walk input (the axes and the touch kit's stick) relative to the main camera's heading and turns with the look input; it faces
 // where the player looks, so walking sideways strafes. A dead character does not walk or
-// turn, but still falls.
+// turn, but still falls, and its object lies on its side (late in the frame of the death)
+// until it is revived; the capsule it collides with stays upright.
 
 #include "platform/core/Engine.h"
 #include "platform/input/Key.h"
@@ -52,6 +53,7 @@ class CharacterMotor : public Behaviour {
   Ref<CharacterController> controller_;
   float yaw_ = 0;
   bool movedThisFrame_ = false;
+  bool lying_ = false;  // laid down after death
 };
 
 }  // namespace rt

@@ -98,8 +98,6 @@ void SoldierBrain::Patrol(CharacterMotor& motor) {
 
 void SoldierBrain::OnCharacterDied(CharacterHealth&) {
   seesTarget_ = false;
-  // Lies down where it fell; the capsule the world collides with stays upright.
-  transform().SetRotation(transform().Rotation() * Euler(0, 0, 90));
   ShooterEvents::Current().SoldierDied.Raise(this);
 }
 

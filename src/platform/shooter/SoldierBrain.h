@@ -14,7 +14,7 @@
 //     often as its gun allows;
 //   - unseen, it walks its patrol: to each waypoint in turn, from the first after the last,
 //     and stands when it has none.
-// When the soldier dies (CharacterHealth), the brain stops, lays the soldier down and raises
+// When the soldier dies (CharacterHealth), the brain stops (its motor lays it down) and raises
 // ShooterEvents::SoldierDied with itself, which is where the game's death event runs; the
 // kill itself (CharacterKilled) is raised after that.
 //

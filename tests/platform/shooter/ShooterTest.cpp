@@ -199,9 +199,11 @@ TEST(ShooterTest, ADeathRunsTheCharactersHandlersBeforeTheKillAndARevivalRefills
   g.Seconds(0.2f);
   EXPECT_EQ(order.back(), "reset Soldier");
 
+  EXPECT_NEAR(rt::Angle(soldier->transform().Up(), rt::vec::kUp), 90, 0.1f) << "the dead lie on their side";
   motor->isAlive = true;
   g.Seconds(0.1f);
   EXPECT_FLOAT_EQ(health->health, health->maxHealth) << "a revived character is back at full health";
+  EXPECT_NEAR(rt::Angle(soldier->transform().Up(), rt::vec::kUp), 0, 0.1f) << "and on its feet";
   health->Damage(100);
   EXPECT_EQ(order.back(), "killed Soldier") << "and can die again";
 }
