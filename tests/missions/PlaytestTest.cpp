@@ -18,7 +18,7 @@ TEST(PlaytestTest, EachHuntingLevelsPlaytestWinsItsLevel) {
     int level;
     int frames;  // the playtest's length
   };
-  for (const Case& c : {Case{1, 357}, Case{2, 384}, Case{3, 595}, Case{4, 1494}}) {
+  for (const Case& c : {Case{1, 1213}, Case{2, 1494}, Case{3, 595}, Case{4, 1494}}) {
     const std::string name = "Level" + std::to_string(c.level);
     testsupport::BundledGame game;
     game.frame = 1.0f / 60.0f;

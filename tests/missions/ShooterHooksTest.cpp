@@ -167,9 +167,11 @@ TEST(ShooterHooksTest, ThePrimaryGunShootsAGazelleDeadAndTheShotSendsTheHerdFlee
   ASSERT_EQ(shooter->CurrentWeapon()->weaponNumber, 3) << "the primary gun is in the hands";
   EXPECT_FLOAT_EQ(shooter->CurrentWeapon()->damage, 33) << "an unupgraded gun does the starting damage";
 
-  // Aim the view's centre at the gazelle's flank; the camera settles in a frame.
+  // Past the opening cut-scene: the view the player aims with is on. Aim its centre at the
+  // gazelle's flank; the camera settles in a frame.
   auto* motor = player->GetComponent<rt::CharacterMotor>();
   auto* camera = shooter->aimCamera.Get();
+  camera->gameObject().SetActive(true);
   for (int pass = 0; pass < 4; ++pass) {
     const rt::Vec3 to = target->transform().Position() + rt::Vec3{0, 0.8f, 0} - camera->transform().Position();
     motor->SetYaw(std::atan2(to.x, to.z) * rt::kRad2Deg);
