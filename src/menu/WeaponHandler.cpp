@@ -70,7 +70,11 @@ rt::LoadoutSource ShopLoadout() {
   source.chosenWeapons = [] {
     return std::array<int, 3>{WeaponHandler::DefaultGun(), WeaponHandler::PrimaryGun(), WeaponHandler::SecondaryGun()};
   };
-  source.damageLevel = [](int position) { return PlayerPrefs::GetFloat(keys::GunDamageKey(position)); };
+  // A gun whose damage was never upgraded (the shop's upgrade panel not yet opened) is at the
+  // starting level, not at 0: a fresh install's guns must do harm.
+  source.damageLevel = [](int position) {
+    return PlayerPrefs::GetFloat(keys::GunDamageKey(position), WeaponHandler::kStartingUpgradeLevel);
+  };
   return source;
 }
 [[maybe_unused]] const bool kLoadoutInstalled = (rt::WeaponInventory::SetLoadoutSource(ShopLoadout()), true);

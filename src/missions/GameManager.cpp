@@ -89,6 +89,7 @@ RT_REGISTER(GameManager) {
   RT_OP(EnableTPC);
   RT_OP(GetCotrolBack);
   RT_OP(RestoreHealthPanel);
+  RT_OP(AddtionalGoalsActivation);
 }
 
 namespace {
@@ -154,11 +155,18 @@ void GameManager::OnEnable() {
   // Shots and hits of the shooter framework are noises on the event bus.
   rt::ShooterEvents::Current().ProjectileFired.Subscribe(this, &GameManager::PostEvent);
   rt::ShooterEvents::Current().HitEffectShown.Subscribe(this, &GameManager::PostEvent);
+  // Deaths in the shooter framework drive the mission.
+  rt::ShooterEvents::Current().SoldierDied.Subscribe(this, &GameManager::OnSoldierDied);
+  rt::ShooterEvents::Current().CharacterKilled.Subscribe(this, &GameManager::OnCharacterKilled);
+  rt::ShooterEvents::Current().DeathResetDue.Subscribe(this, &GameManager::OnDeathResetDue);
 }
 
 void GameManager::OnDisable() {
   rt::ShooterEvents::Current().ProjectileFired.Unsubscribe(this, &GameManager::PostEvent);
   rt::ShooterEvents::Current().HitEffectShown.Unsubscribe(this, &GameManager::PostEvent);
+  rt::ShooterEvents::Current().SoldierDied.Unsubscribe(this, &GameManager::OnSoldierDied);
+  rt::ShooterEvents::Current().CharacterKilled.Unsubscribe(this, &GameManager::OnCharacterKilled);
+  rt::ShooterEvents::Current().DeathResetDue.Unsubscribe(this, &GameManager::OnDeathResetDue);
 }
 
 void GameManager::Start() {

@@ -16,6 +16,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Sequence.h"
 #include "platform/input/TouchTrackPad.h"
+#include "platform/shooter/SoldierBrain.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "session/Session.h"
@@ -137,6 +138,14 @@ class GameManager : public rt::Behaviour {
   void EnableTPC() { Level().EnableTPC(); }
   void GetCotrolBack() { Level().GetCotrolBack(); }
   void RestoreHealthPanel() { Level().RestoreHealthPanel(); }
+  // Activates every object of the record's AdditionalObjectsToActivate, in order.
+  void AddtionalGoalsActivation();
+
+  // The game's side of the shooter framework's deaths (ShooterHooks.cpp): an enemy soldier's
+  // death event, the kill count of a dying character, and the player's reset after death.
+  void OnSoldierDied(rt::SoldierBrain* soldier);
+  void OnCharacterKilled(rt::GameObject* character);
+  void OnDeathResetDue(rt::GameObject* character);
 
  private:
   void CleanListeners();

@@ -30,6 +30,14 @@ void LevelDetails::RestoreHealth() {
   if (GameManager* manager = GameManager::Instance().Get()) manager->DisplayMessage();
 }
 
+void LevelDetails::Level2Specific() {
+  if (ThirdPersonCam) ThirdPersonCam->gameObject().SetActive(false);
+  if (CutSceneCam) CutSceneCam->gameObject().SetActive(true);
+  GiveCotrolToAI();
+}
+
+void LevelDetails::GiveCotrolToAI() { SetActiveIfPresent(GamePlayPanel, false); }
+
 void LevelDetails::EnableEnemies() {
   for (auto& enemy : Enemies) {
     if (enemy && !enemy->ActiveSelf()) enemy->SetActive(true);

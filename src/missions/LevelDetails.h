@@ -71,6 +71,11 @@ struct LevelDetails {
   void GetCotrolBack();
   // Shows the health restore panel.
   void RestoreHealthPanel();
+  // After the second level's death event: the cut-scene camera takes over from the
+  // third-person camera, and the player's controls go (GiveCotrolToAI).
+  void Level2Specific();
+  // Deactivates the level's in-play controls and display.
+  void GiveCotrolToAI();
 
   RT_RECORD(LevelDetails) {
     RT_FIELD(isTimeLevel);

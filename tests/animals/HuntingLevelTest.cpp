@@ -73,7 +73,7 @@ TEST(HuntingLevelTest, TheHerdLeavesItsContainerScattersMarkersAndWandersOverThe
 
 }
 
-TEST(HuntingLevelTest, AShotScaresTheHerdAndSixKillsCompleteTheMission) {
+TEST(HuntingLevelTest, AShotScaresTheHerdAndSixGazellesAndTwoPoachersCompleteTheMission) {
   Hunt hunt(4);
   hunt.Seconds(1);
   std::vector<CustomAI*> herd = hunt.Herd();
@@ -103,6 +103,19 @@ TEST(HuntingLevelTest, AShotScaresTheHerdAndSixKillsCompleteTheMission) {
   }
   EXPECT_EQ(hunt.manager->KilledByPlayer, 6);
   hunt.Seconds(0.1f);
+  EXPECT_FALSE(hunt.manager->GameCompleted) << "the two poachers are still out";
+
+  // The poachers' deaths count too; the one that reaches the goal lights the flare.
+  for (const char* name : {"Level4/Poachers/Poacher1", "Level4/Poachers/Poacher2"}) {
+    rt::GameObject* poacher = hunt.engine.Find(name);
+    ASSERT_NE(poacher, nullptr) << name;
+    EXPECT_EQ(effects->Apply({poacher, nullptr, poacher->transform().Position(), {0, 0, -1}, 100}), 1) << name;
+  }
+  EXPECT_EQ(hunt.manager->KilledByPlayer, 8);
+  EXPECT_NE(hunt.engine.Find("Level4/Flare"), nullptr) << "the additional goal is shown";
+  EXPECT_TRUE(hunt.log.Contains("Poacher2====== death event called 2"));
+  EXPECT_FALSE(hunt.log.Contains("Poacher1====== death event called 2")) << "the first poacher fell short of the goal";
+  hunt.Seconds(0.1f);
   EXPECT_TRUE(hunt.manager->GameCompleted);
   hunt.Seconds(2.1f);
   EXPECT_TRUE(hunt.log.Contains("completed level 4"));
@@ -114,9 +127,12 @@ TEST(HuntingLevelTest, OtherLevelsLeaveTheHillsUnbaked) {
   Hunt hunt(2);
   hunt.Seconds(0.5f);
   EXPECT_EQ(hunt.engine.Find("Level4"), nullptr);
-  EXPECT_TRUE(hunt.Herd().empty());
+  EXPECT_EQ(hunt.Herd().size(), 3u) << "only the second level's own gazelles";
+  ASSERT_NE(rt::Terrain::Active(), nullptr);
+  EXPECT_EQ(rt::Terrain::Active()->gameObject().Path(), "Level2/Terrain");
   const auto* nav = hunt.engine.Find<rt::NavSystem>();
-  EXPECT_TRUE(nav == nullptr || nav->Stats().bakes == 0);
+  ASSERT_NE(nav, nullptr);
+  EXPECT_EQ(nav->Stats().bakes, 1) << "the level's own flat ground is baked, not the hills";
 }
 
 TEST(HuntingLevelTest, TwoHuntsAreTheSameFrameByFrame) {

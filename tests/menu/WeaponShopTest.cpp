@@ -337,7 +337,8 @@ TEST(WeaponShopTest, LeavingAndReopeningTheShopKeepsOneSubscriptionAndTheChoiceU
 }
 
 // The chosen guns reach play: the player's inventory in the bundled gameplay scene keeps
-// exactly them and takes the damage of its slot positions (0, 1, 2) from "GunDamage<p>".
+// exactly them and takes the damage of its slot positions (0, 1, 2) from "GunDamage<p>"; a
+// value never stored is the starting level 0.33, so a fresh install's guns do harm.
 TEST(WeaponShopTest, TheGameplayPlayerCarriesTheChosenGunsWithStoredDamage) {
   struct Case {
     int primary, secondary;
@@ -346,8 +347,9 @@ TEST(WeaponShopTest, TheGameplayPlayerCarriesTheChosenGunsWithStoredDamage) {
     std::vector<float> damage;
   };
   const std::vector<Case> cases = {
-      {2, 5, {{"GunDamage0", 0.33f}, {"GunDamage2", 0.67f}, {"GunDamage5", 1.01f}}, {0, 2, 5}, {33, 0, 67}},
-      {7, 3, {{"GunDamage1", 1.01f}}, {0, 3, 7}, {0, 101, 0}},
+      {2, 5, {{"GunDamage0", 0.33f}, {"GunDamage2", 0.67f}, {"GunDamage5", 1.01f}}, {0, 2, 5}, {33, 33, 67}},
+      {7, 3, {{"GunDamage1", 1.01f}}, {0, 3, 7}, {33, 101, 33}},
+      {4, 6, {}, {0, 4, 6}, {33, 33, 33}},
       {0, 0, {{"GunDamage0", 0.67f}}, {0}, {67}},
   };
   for (const Case& c : cases) {

@@ -30,7 +30,7 @@ TEST(GamePlaySceneTest, KillLevelCompletesOnTheThirdKillAndOpensLevelThree) {
   EXPECT_NE(run.engine.Find("Level1"), nullptr) << "other levels' objects stay until the end of the first frame";
   run.RunFor(1);
   EXPECT_EQ(run.engine.Find("Level1"), nullptr) << "and are gone after it";
-  EXPECT_NE(run.engine.Find("Level2/Herd/Gazelle3"), nullptr) << "the level's objects to enable are on";
+  EXPECT_NE(run.engine.Find("Gazelle3"), nullptr) << "the level's gazelles are on, standing on their own";
   for (int kill = 0; kill < 3; ++kill) {
     run.manager->KilledByPlayer++;
     run.RunFor(1);
@@ -45,11 +45,11 @@ TEST(GamePlaySceneTest, WaveLevelReleasesTheSecondHerdWhenTheFirstIsDown) {
   GamePlayRun run(3);
   ASSERT_NE(run.manager, nullptr);
   run.RunFor(0.1f);
-  EXPECT_NE(run.engine.Find("Level3/Wave1/Gazelle3"), nullptr);
-  EXPECT_EQ(run.engine.Find("Level3/Wave2/Gazelle1"), nullptr) << "the second herd waits";
+  EXPECT_NE(run.engine.Find("Gazelle3"), nullptr) << "the first herd is out";
+  EXPECT_EQ(run.engine.Find("Gazelle4"), nullptr) << "the second herd waits";
   run.manager->KilledByPlayer = 3;
   run.RunFor(0.1f);
-  EXPECT_NE(run.engine.Find("Level3/Wave2/Gazelle4"), nullptr);
+  EXPECT_NE(run.engine.Find("Gazelle7"), nullptr) << "and comes once the first is down";
 }
 
 }  // namespace

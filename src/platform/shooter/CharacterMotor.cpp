@@ -1,5 +1,10 @@
 #include "platform/shooter/CharacterMotor.h"
 
+#include "platform/camera/Camera.h"
+#include "platform/input/Input.h"
+#include "platform/physics/CharacterController.h"
+#include "platform/shooter/ShooterInput.h"
+
 namespace rt {
 
 RT_REGISTER(CharacterMotor) {
@@ -7,6 +12,48 @@ RT_REGISTER(CharacterMotor) {
   RT_FIELD(walkSpeed);
   RT_FIELD(runSpeed);
   RT_FIELD(turnSpeed);
+  RT_FIELD(playerInput);
+  RT_FIELD(runKey);
+  RT_FIELD(trackPad);
+  RT_FIELD(stick);
+}
+
+void CharacterMotor::Awake() {
+  controller_ = GetComponent<CharacterController>();
+  yaw_ = EulerAngles(transform().Rotation()).y;
+}
+
+void CharacterMotor::SetYaw(float degrees) {
+  yaw_ = degrees;
+  transform().SetRotation(Euler(0, yaw_, 0));
+}
+
+void CharacterMotor::Update() {
+  if (!playerInput || !isAlive) return;
+  SetYaw(yaw_ + ShooterInput::Look(trackPad.Get()).x);
+
+  // Forwards is where the camera looks, flattened; without a usable camera, where the
+  // character faces.
+  Vec3 forward = transform().Forward();
+  if (Camera* camera = Camera::Main()) {
+    Vec3 flat = ProjectOnPlane(camera->transform().Forward(), vec::kUp);
+    if (SqrMagnitude(flat) > 1e-4f) forward = Normalized(flat);
+  }
+  const Vec3 right = Cross(vec::kUp, forward);
+  const Vec2 walk = ShooterInput::Walk(stick.Get());
+  Vec3 direction = right * walk.x + forward * walk.y;
+  // Half-pressed axes walk slower; diagonals are no faster than straight lines.
+  const float amount = std::min(Magnitude(direction), 1.0f);
+  if (amount < 1e-3f) return;
+  const bool run = Input::GetKey(runKey);
+  const float speed = (run ? runSpeed : walkSpeed) * amount;
+  direction = Normalized(direction);
+  if (CharacterController* controller = Controller()) {
+    controller->SimpleMove(direction * speed);
+  } else {
+    transform().SetPosition(transform().Position() + direction * speed * Time::DeltaTime());
+  }
+  movedThisFrame_ = true;
 }
 
 void CharacterMotor::Move(Vec3 direction, bool run) {
@@ -14,9 +61,38 @@ void CharacterMotor::Move(Vec3 direction, bool run) {
   Vec3 flat = ProjectOnPlane(direction, vec::kUp);
   if (SqrMagnitude(flat) < kEpsilon) return;
   flat = Normalized(flat);
-  float dt = Time::DeltaTime();
-  transform().SetPosition(transform().Position() + flat * (run ? runSpeed : walkSpeed) * dt);
-  transform().SetRotation(RotateTowards(transform().Rotation(), LookRotation(flat), turnSpeed * dt));
+  const float speed = run ? runSpeed : walkSpeed;
+  if (CharacterController* controller = Controller()) {
+    controller->SimpleMove(flat * speed);
+  } else {
+    transform().SetPosition(transform().Position() + flat * speed * Time::DeltaTime());
+  }
+  movedThisFrame_ = true;
+  if (!playerInput) TurnTowards(flat);
+}
+
+void CharacterMotor::TurnTowards(Vec3 direction) {
+  if (!isAlive) return;
+  Vec3 flat = ProjectOnPlane(direction, vec::kUp);
+  if (SqrMagnitude(flat) < kEpsilon) return;
+  transform().SetRotation(RotateTowards(transform().Rotation(), LookRotation(Normalized(flat)), turnSpeed * Time::DeltaTime()));
+  yaw_ = EulerAngles(transform().Rotation()).y;
+}
+
+void CharacterMotor::LateUpdate() {
+  // The dead lie on their side where they fell, and stand up again when revived.
+  if (!isAlive && !lying_) {
+    lying_ = true;
+    transform().SetRotation(Euler(0, yaw_, 0) * Euler(0, 0, 90));
+  } else if (isAlive && lying_) {
+    lying_ = false;
+    SetYaw(yaw_);
+  }
+  // Standing still (or dead) the character still falls and lands.
+  if (!movedThisFrame_) {
+    if (CharacterController* controller = Controller()) controller->SimpleMove(Vec3{0, 0, 0});
+  }
+  movedThisFrame_ = false;
 }
 
 }  // namespace rt

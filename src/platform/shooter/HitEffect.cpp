@@ -17,6 +17,8 @@ void HitEffect::Show(GameObject& struck, Vec3 point, Vec3 normal) {
 int HitEffect::Apply(const WeaponHit& hit) {
   if (!hit.struck) return 0;
   Show(*hit.struck, hit.point, hit.normal);
+  // A harmless shot (a gun at damage 0) is seen and heard but hurts nothing.
+  if (hit.damage <= 0) return 0;
   return HitRouting::Current().Route(hit);
 }
 

@@ -2,7 +2,7 @@
 // The shooter framework's hit effect: shows an impact where a shot struck an object, then
 // raises ShooterEvents::HitEffectShown with the struck object (the effect is placed first).
 // Apply does that for a weapon hit and then hands the hit to HitRouting, which takes the
-// damage to whatever owns the struck object.
+// damage to whatever owns the struck object; a hit without damage is shown and goes no further.
 
 #include "platform/core/Engine.h"
 #include "platform/shooter/HitRouting.h"

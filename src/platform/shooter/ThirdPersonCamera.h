@@ -1,9 +1,13 @@
 #pragma once
 // The shooter framework's third-person camera: late in every frame it places its object
-// behind and above the character it follows and looks at it. The mission controller sets
+// behind and above the character it follows, turned to the character's heading and tilted by
+// its own pitch, which the look input raises and lowers. The picture's centre is where the
+// character aims: AimRay is the ray from the camera through it. The mission controller sets
 // the target when a level starts.
 
+#include "platform/camera/Ray.h"
 #include "platform/core/Engine.h"
+#include "platform/input/TouchTrackPad.h"
 #include "platform/shooter/CharacterMotor.h"
 
 namespace rt {
@@ -12,12 +16,19 @@ class ThirdPersonCamera : public Behaviour {
   RT_COMPONENT(ThirdPersonCamera, Behaviour)
  public:
   Ref<CharacterMotor> target;        // the character followed
-  Vec3 offset{0.5f, 1.8f, -3.0f};    // camera position in the target's frame (m)
-  float lookHeight = 1.5f;           // height above the target's origin looked at (m)
-  float followSharpness = 10.0f;     // 1/s: how quickly the camera closes on its place
+  Vec3 offset{0.8f, 2.1f, -4.0f};    // camera position in the target's heading frame (m)
+  float lookHeight = 1.6f;           // height of the pivot the camera tilts about (m)
+  float pitch = 8.0f;                // tilt (degrees, + looks down)
+  float minPitch = -40.0f;           // furthest up (degrees)
+  float maxPitch = 60.0f;            // furthest down (degrees)
+  float followSharpness = 0;         // 1/s: how quickly the camera closes on its place; 0 snaps
+  Ref<TouchTrackPad> trackPad;       // the touch kit's look pad; may be empty
 
   void SetTarget(CharacterMotor* motor) { target = motor; }
   void LateUpdate() override;
+
+  // The ray from the camera through the picture's centre (world).
+  Ray AimRay() const;
 };
 
 }  // namespace rt

@@ -33,7 +33,7 @@ struct LoadoutSource {
   // The weapon numbers to carry, in slot order: default, primary, secondary.
   std::function<std::array<int, 3>()> chosenWeapons;
   // The damage level the game holds for slot position `position` (a fraction, e.g. 0.33;
-  // 0 when it holds none).
+  // what a level never set reads as is the game's to say).
   std::function<float(int position)> damageLevel;
 };
 
