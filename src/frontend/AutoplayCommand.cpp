@@ -3,9 +3,10 @@
 // each was expected to do and did. The verdict of a playtest is the mission's: "won" when
 // the log says the level was completed, "lost" when it failed, "none" when neither happened
 // within its frames. A playtest may also name stored keys its run must leave behind (a gun
-// unlocked in the shop, say); they are read from the run's own preference store once it has
-// ended. The exit status is 1 when any verdict or key differs from the expected one or a run
-// failed, so a script or CI can rely on it.
+// unlocked in the shop, say), read from the run's own preference store once it has ended,
+// and lines its log must show in order (back in the menu after the mission). The exit status
+// is 1 when any verdict, key or line differs from the expected one or a run failed, so a
+// script or CI can rely on it.
 
 #include "frontend/Commands.h"
 #include "frontend/Flags.h"
@@ -57,6 +58,7 @@ struct Result {
   int status = -1;
   std::string problem;  // the run's own failure line, if any
   std::string keys;     // the expected stored keys that differ, if any
+  std::string missing;  // the first expected log line the run did not show, if any
 };
 
 // "1,3-5" → {1, 3, 4, 5}; false for anything else.
@@ -233,6 +235,7 @@ int Autoplay(const AutoplayOptions& options) {
       if (r.problem.empty()) r.problem = "the run ended with status " + std::to_string(r.status);
     }
     r.keys = CheckStoredKeys(chosen[index].expectKeys, runner.Prefs(chosen[index]));
+    r.missing = FindMissingLogLine(chosen[index].expectLog, work / (chosen[index].name + ".jsonl"));
     progress.Show(++done, chosen[index].name);
   }
   progress.Clear();
@@ -247,7 +250,7 @@ int Autoplay(const AutoplayOptions& options) {
     const Result& r = results[i];
     const double sim = static_cast<double>(r.frames) * kFrameSeconds;
     simulated += sim;
-    const bool ok = r.verdict == p.expect && r.status == 0 && r.keys.empty();
+    const bool ok = r.verdict == p.expect && r.status == 0 && r.keys.empty() && r.missing.empty();
     if (!ok) ++differing;
     // A playtest of the menu has no level of its own.
     const std::string level = p.level > 0 ? std::to_string(p.level) : "-";
@@ -255,13 +258,14 @@ int Autoplay(const AutoplayOptions& options) {
                 r.verdict.c_str(), sim, r.wallSeconds, r.wallSeconds > 0 ? sim / r.wallSeconds : 0.0, ok ? "" : "  <--");
     if (!r.problem.empty()) std::printf("       %s\n", rt::OneLine(r.problem).c_str());
     if (!r.keys.empty()) std::printf("       stored keys: %s\n", rt::OneLine(r.keys).c_str());
+    if (!r.missing.empty()) std::printf("       the log never showed, in order: %s\n", rt::OneLine(r.missing).c_str());
   }
   std::printf("%zu playtests, %.1f simulated s in %.2f s with %d side by side\n", chosen.size(), simulated, totalWall,
               jobs);
   fs::remove_all(work, ec);
   if (differing > 0) {
     std::fflush(stdout);
-    std::fprintf(stderr, "wildrun autoplay: failed: %d of %zu playtests did not give their expected verdict or stored keys\n",
+    std::fprintf(stderr, "wildrun autoplay: failed: %d of %zu playtests did not end as expected\n",
                  differing, chosen.size());
     return kExitFailed;
   }

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -120,9 +121,19 @@ std::optional<std::vector<Playtest>> LoadPlaytests(const std::filesystem::path& 
           }
           p.expectKeys.push_back(std::move(k));
         }
+      } else if (key == "expect-log") {
+        if (!value.is_array() || value.empty()) return refuse(where, "expected a list of \"kind: text\" lines, found " + Describe(value));
+        for (size_t n = 0; n < value.size(); ++n) {
+          const Json& line = value[n];
+          const std::string text = line.is_string() ? line.get<std::string>() : "";
+          const size_t colon = text.find(": ");
+          if (colon == std::string::npos || colon == 0 || colon + 2 == text.size())
+            return refuse(where + "/" + std::to_string(n), "expected a \"kind: text\" line, found " + Describe(line));
+          p.expectLog.push_back(text);
+        }
       } else if (key != "comment") {
         return refuse(where, "expected no such key" + rt::json::Suggest(key, {"name", "scene", "level", "input", "frames", "expect",
-                                                                              "to-the-end", "expect-keys", "comment"}));
+                                                                              "to-the-end", "expect-keys", "expect-log", "comment"}));
       }
     }
     for (const char* required : {"name", "frames", "expect"})
@@ -132,6 +143,18 @@ std::optional<std::vector<Playtest>> LoadPlaytests(const std::filesystem::path& 
     out.push_back(std::move(p));
   }
   return out;
+}
+
+std::string FindMissingLogLine(const std::vector<std::string>& expected, const std::filesystem::path& log) {
+  size_t next = 0;
+  std::ifstream in(log);
+  for (std::string line; next < expected.size() && std::getline(in, line);) {
+    const Json entry = Json::parse(line, nullptr, false);
+    if (!entry.is_object()) continue;
+    const std::string shown = entry.value("kind", "") + ": " + entry.value("text", "");
+    if (shown.starts_with(expected[next])) ++next;
+  }
+  return next < expected.size() ? expected[next] : std::string();
 }
 
 std::string CheckStoredKeys(const std::vector<StoredKey>& expected, const std::filesystem::path& prefsFolder) {

@@ -16,6 +16,8 @@
 // expect-keys: stored keys the run must leave in its preference store, each an integer, a
 //         number with a fraction (a float key, compared to 1e-4) or null (the key is absent):
 //         {"GunUnlocked5": 1, "GunDamage5": 0.67, "GunToUpgrade": null}.
+// expect-log: lines the run's log must show in this order, each "KIND: TEXT" where TEXT is how
+//         the entry's text begins: ["mission: completed level 1", "scene: loaded MainMenu"].
 // Anything else is refused with one line naming the file, the JSON path and the problem.
 
 #include "platform/datafile/FileError.h"
@@ -45,10 +47,15 @@ struct Playtest {
   std::string expect;           // "won", "lost" or "none"
   bool toTheEnd = false;        // keep running after the verdict
   std::vector<StoredKey> expectKeys;  // checked in the run's preference store afterwards
+  std::vector<std::string> expectLog;  // "kind: text" lines the log shows in this order
 };
 
 // Reads the manifest; nullopt with `error` set when it is refused. Input files must exist.
 std::optional<std::vector<Playtest>> LoadPlaytests(const std::filesystem::path& manifest, rt::FileError& error);
+
+// The first of `expected` ("kind: text" lines) that the run's JSON-lines log `log` does not
+// show in order after the ones before it, or empty when it shows them all.
+std::string FindMissingLogLine(const std::vector<std::string>& expected, const std::filesystem::path& log);
 
 // Compares the expected keys with the preference store in `prefsFolder`: empty when every one
 // holds, else one line naming each key that does not ("GunUnlocked5: expected 1, found 0").

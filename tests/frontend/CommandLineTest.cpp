@@ -179,6 +179,9 @@ TEST_F(CommandLine, AutoplayRefusesABadPlaytestListWithOneLineAndFailsOnAnotherV
        "\"yes\""},
       {"no keys", R"({"playtests": [{"name": "a", "scene": "MainMenu", "frames": 9, "expect": "none", "expect-keys": []}]})",
        "/playtests/0/expect-keys: expected an object of stored keys and their values, found an empty array"},
+      {"log line", R"({"playtests": [{"name": "a", "scene": "MainMenu", "frames": 9, "expect": "none",
+                                      "expect-log": ["scene: loaded MainMenu", "loaded"]}]})",
+       "/playtests/0/expect-log/1: expected a \"kind: text\" line, found string \"loaded\""},
   };
   for (const Case& c : cases) {
     const fs::path manifest = folder_ / (std::string(c.name) + ".json");
@@ -195,27 +198,31 @@ TEST_F(CommandLine, AutoplayRefusesABadPlaytestListWithOneLineAndFailsOnAnotherV
   std::ofstream(wrong) << R"({"playtests": [{"name": "idle", "level": 1, "frames": 6000, "expect": "won"}]})";
   Outcome out = Wildrun({"autoplay", "--manifest", wrong.string(), "--jobs", "1"});
   EXPECT_EQ(out.status, 1);
-  EXPECT_EQ(out.errors, "wildrun autoplay: failed: 1 of 1 playtests did not give their expected verdict or stored keys\n");
+  EXPECT_EQ(out.errors, "wildrun autoplay: failed: 1 of 1 playtests did not end as expected\n");
 }
 
 // A playtest of the menu has no level; what it must leave in the run's preference store is
-// read back once the run has ended, and a key that differs fails autoplay like a verdict.
-TEST_F(CommandLine, AutoplayChecksTheKeysAMenuPlaytestStored) {
-  auto autoplay = [&](const char* name, const std::string& keys) {
+// read back once the run has ended, its log must show the lines it names in their order, and
+// a key or line that differs fails autoplay like a verdict.
+TEST_F(CommandLine, AutoplayChecksTheKeysAndLogLinesAMenuPlaytestNames) {
+  auto autoplay = [&](const char* name, const std::string& keys, const std::string& lines) {
     const fs::path manifest = folder_ / (std::string(name) + ".json");
     std::ofstream(manifest) << R"({"playtests": [{"name": "menu", "scene": "MainMenu", "frames": 3, "expect": "none",
-                                                  "expect-keys": )" + keys + "}]}";
+                                                  "expect-keys": )" + keys + R"(, "expect-log": )" + lines + "}]}";
     return Wildrun({"autoplay", "--manifest", manifest.string(), "--jobs", "1"}, (folder_ / (std::string(name) + ".out")).string());
   };
-  Outcome fresh = autoplay("fresh", R"({"LevelsUnlocked": 1, "SoundsOn": 1, "GunUnlocked0": null})");
+  Outcome fresh = autoplay("fresh", R"({"LevelsUnlocked": 1, "SoundsOn": 1, "GunUnlocked0": null})",
+                           R"(["scene: loaded MainMenu", "ad: display network"])");
   EXPECT_EQ(fresh.status, 0) << fresh.errors << fresh.output;
 
-  Outcome wrong = autoplay("wrong", R"({"LevelsUnlocked": 2, "MusicOn": 1.0, "GunUnlocked0": 1, "RateUs": null})");
+  Outcome wrong = autoplay("wrong", R"({"LevelsUnlocked": 2, "MusicOn": 1.0, "GunUnlocked0": 1, "RateUs": null})",
+                           R"(["ad: display network", "scene: loaded MainMenu"])");
   EXPECT_EQ(wrong.status, 1);
   EXPECT_NE(wrong.output.find("stored keys: LevelsUnlocked: expected 2, found 1; MusicOn: expected 1.0, found 1; "
                               "GunUnlocked0: expected 1, found none\n"),
             std::string::npos)
       << wrong.output;
+  EXPECT_NE(wrong.output.find("the log never showed, in order: scene: loaded MainMenu\n"), std::string::npos) << wrong.output;
 }
 
 // "ads." settings reach the ad networks before the menu's ads controller starts them, and no
