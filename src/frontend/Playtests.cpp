@@ -4,9 +4,9 @@
 #include "platform/prefs/PreferenceStore.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
-#include <cstdint>
 #include <memory>
 #include <set>
 
