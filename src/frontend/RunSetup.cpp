@@ -34,7 +34,7 @@ void AddRunSetupOptions(CLI::App& command, RunSetupOptions& options) {
       ->check(NonEmpty("a folder name"));
   command.add_option("--seed", options.seed, "Seed of the run's random numbers");
   command.add_option("--assets", options.assets, "Assets folder (scenes/, templates/)")->check(NonEmpty("a folder name"));
-  command.add_option("--set", options.settings, "Application setting KEY=VALUE (repeatable)")
+  command.add_option("--set", options.settings, "Application setting KEY=VALUE (repeatable); ads.KEY=VALUE sets the ad networks")
       ->allow_extra_args(false)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   command.add_option("--nav-cache", options.navCache,
