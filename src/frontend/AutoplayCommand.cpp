@@ -2,8 +2,11 @@
 // (a fresh install: its own preference store), several side by side, and a table of what
 // each was expected to do and did. The verdict of a playtest is the mission's: "won" when
 // the log says the level was completed, "lost" when it failed, "none" when neither happened
-// within its frames. The exit status is 1 when any verdict differs from the expected one
-// or a run failed, so a script or CI can rely on it.
+// within its frames. A playtest may also name stored keys its run must leave behind (a gun
+// unlocked in the shop, say), read from the run's own preference store once it has ended,
+// and lines its log must show in order (back in the menu after the mission). The exit status
+// is 1 when any verdict, key or line differs from the expected one or a run failed, so a
+// script or CI can rely on it.
 
 #include "frontend/Commands.h"
 #include "frontend/Flags.h"
@@ -54,6 +57,8 @@ struct Result {
   double wallSeconds = 0;
   int status = -1;
   std::string problem;  // the run's own failure line, if any
+  std::string keys;     // the expected stored keys that differ, if any
+  std::string missing;  // the first expected log line the run did not show, if any
 };
 
 // "1,3-5" → {1, 3, 4, 5}; false for anything else.
@@ -103,9 +108,10 @@ class Runner {
 
   pid_t Start(const Playtest& p) {
     const fs::path log = work_ / (p.name + ".jsonl");
-    std::vector<std::string> args = {"wildrun", "run", p.scene, "--level", std::to_string(p.level),
-                                     "--frames", std::to_string(p.frames), "--dt", std::to_string(kFrameSeconds),
-                                     "--prefs", (work_ / (p.name + "-prefs")).string(), "--log", log.string()};
+    std::vector<std::string> args = {"wildrun", "run", p.scene, "--frames", std::to_string(p.frames),
+                                     "--dt", std::to_string(kFrameSeconds), "--prefs", Prefs(p).string(),
+                                     "--log", log.string()};
+    if (p.level > 0) args.insert(args.end(), {"--level", std::to_string(p.level)});
     if (!p.toTheEnd) args.push_back("--until-verdict");
     if (!p.input.empty()) args.insert(args.end(), {"--input", p.input.string()});
     if (!options_.assets.empty()) args.insert(args.end(), {"--assets", options_.assets});
@@ -126,6 +132,8 @@ class Runner {
     posix_spawn_file_actions_destroy(&actions);
     return failed == 0 ? pid : -1;
   }
+
+  fs::path Prefs(const Playtest& p) const { return work_ / (p.name + "-prefs"); }
 
  private:
   const AutoplayOptions& options_;
@@ -226,6 +234,8 @@ int Autoplay(const AutoplayOptions& options) {
       std::getline(errors, r.problem);
       if (r.problem.empty()) r.problem = "the run ended with status " + std::to_string(r.status);
     }
+    r.keys = CheckStoredKeys(chosen[index].expectKeys, runner.Prefs(chosen[index]));
+    r.missing = FindMissingLogLine(chosen[index].expectLog, work / (chosen[index].name + ".jsonl"));
     progress.Show(++done, chosen[index].name);
   }
   progress.Clear();
@@ -240,18 +250,22 @@ int Autoplay(const AutoplayOptions& options) {
     const Result& r = results[i];
     const double sim = static_cast<double>(r.frames) * kFrameSeconds;
     simulated += sim;
-    const bool ok = r.verdict == p.expect && r.status == 0;
+    const bool ok = r.verdict == p.expect && r.status == 0 && r.keys.empty() && r.missing.empty();
     if (!ok) ++differing;
-    std::printf("%-5d  %-28s  %-8s  %-6s  %9.1f  %8.2f  %8.0fx%s\n", p.level, p.name.c_str(), p.expect.c_str(),
+    // A playtest of the menu has no level of its own.
+    const std::string level = p.level > 0 ? std::to_string(p.level) : "-";
+    std::printf("%-5s  %-28s  %-8s  %-6s  %9.1f  %8.2f  %8.0fx%s\n", level.c_str(), p.name.c_str(), p.expect.c_str(),
                 r.verdict.c_str(), sim, r.wallSeconds, r.wallSeconds > 0 ? sim / r.wallSeconds : 0.0, ok ? "" : "  <--");
     if (!r.problem.empty()) std::printf("       %s\n", rt::OneLine(r.problem).c_str());
+    if (!r.keys.empty()) std::printf("       stored keys: %s\n", rt::OneLine(r.keys).c_str());
+    if (!r.missing.empty()) std::printf("       the log never showed, in order: %s\n", rt::OneLine(r.missing).c_str());
   }
   std::printf("%zu playtests, %.1f simulated s in %.2f s with %d side by side\n", chosen.size(), simulated, totalWall,
               jobs);
   fs::remove_all(work, ec);
   if (differing > 0) {
     std::fflush(stdout);
-    std::fprintf(stderr, "wildrun autoplay: failed: %d of %zu playtests did not give their expected verdict\n",
+    std::fprintf(stderr, "wildrun autoplay: failed: %d of %zu playtests did not end as expected\n",
                  differing, chosen.size());
     return kExitFailed;
   }

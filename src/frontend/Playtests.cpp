@@ -1,7 +1,13 @@
 #include "frontend/Playtests.h"
 
 #include "platform/datafile/JsonFile.h"
+#include "platform/prefs/PreferenceStore.h"
 
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <memory>
 #include <set>
 
 namespace frontend {
@@ -12,6 +18,9 @@ using rt::json::Json;
 using rt::json::Describe;
 using rt::json::PointerToken;
 
+// Float keys are sums of single-precision steps (0.33 + 0.34 ...): they match within this.
+constexpr float kFloatTolerance = 1e-4f;
+
 bool ValidName(const std::string& name) {
   if (name.empty() || name.size() > 64) return false;
   for (char c : name) {
@@ -19,6 +28,15 @@ bool ValidName(const std::string& name) {
     if (!ok) return false;
   }
   return true;
+}
+
+// A float key's value as a person reads it, with a fraction whatever it holds ("1.0").
+std::string Decimal(float value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.4g", static_cast<double>(value));
+  std::string out = text;
+  if (out.find_first_of(".en") == std::string::npos) out += ".0";
+  return out;
 }
 
 }  // namespace
@@ -82,16 +100,96 @@ std::optional<std::vector<Playtest>> LoadPlaytests(const std::filesystem::path& 
       } else if (key == "to-the-end") {
         if (!value.is_boolean()) return refuse(where, "expected true or false, found " + Describe(value));
         p.toTheEnd = value.get<bool>();
+      } else if (key == "expect-keys") {
+        if (!value.is_object() || value.empty())
+          return refuse(where, "expected an object of stored keys and their values, found " + Describe(value));
+        for (const auto& [stored, expected] : value.items()) {
+          StoredKey k;
+          k.key = stored;
+          if (stored.empty()) return refuse(where + "/", "expected a stored key's name, found an empty one");
+          if (expected.is_null()) {
+            k.kind = StoredKey::Kind::Absent;
+          } else if (expected.is_number_integer() && expected.get<int64_t>() >= INT32_MIN && expected.get<int64_t>() <= INT32_MAX) {
+            k.kind = StoredKey::Kind::Int;
+            k.intValue = expected.get<int>();
+          } else if (expected.is_number_float()) {
+            k.kind = StoredKey::Kind::Float;
+            k.floatValue = expected.get<float>();
+          } else {
+            return refuse(where + PointerToken(stored),
+                          "expected a whole number, a number with a fraction or null, found " + Describe(expected));
+          }
+          p.expectKeys.push_back(std::move(k));
+        }
+      } else if (key == "expect-log") {
+        if (!value.is_array() || value.empty()) return refuse(where, "expected a list of \"kind: text\" lines, found " + Describe(value));
+        for (size_t n = 0; n < value.size(); ++n) {
+          const Json& line = value[n];
+          const std::string text = line.is_string() ? line.get<std::string>() : "";
+          const size_t colon = text.find(": ");
+          if (colon == std::string::npos || colon == 0 || colon + 2 == text.size())
+            return refuse(where + "/" + std::to_string(n), "expected a \"kind: text\" line, found " + Describe(line));
+          p.expectLog.push_back(text);
+        }
       } else if (key != "comment") {
-        return refuse(where, "expected no such key" +
-                                 rt::json::Suggest(key, {"name", "scene", "level", "input", "frames", "expect", "to-the-end", "comment"}));
+        return refuse(where, "expected no such key" + rt::json::Suggest(key, {"name", "scene", "level", "input", "frames", "expect",
+                                                                              "to-the-end", "expect-keys", "expect-log", "comment"}));
       }
     }
-    for (const char* required : {"name", "level", "frames", "expect"})
+    for (const char* required : {"name", "frames", "expect"})
       if (!entry.contains(required)) return refuse(at, std::string("expected a \"") + required + "\", found none");
+    // The mission's scene plays the level it is given; the menu chooses its own.
+    if (p.scene == "GamePlay" && !entry.contains("level")) return refuse(at, "expected a \"level\", found none");
     out.push_back(std::move(p));
   }
   return out;
+}
+
+std::string FindMissingLogLine(const std::vector<std::string>& expected, const std::filesystem::path& log) {
+  size_t next = 0;
+  std::ifstream in(log);
+  for (std::string line; next < expected.size() && std::getline(in, line);) {
+    const Json entry = Json::parse(line, nullptr, false);
+    if (!entry.is_object()) continue;
+    const std::string shown = entry.value("kind", "") + ": " + entry.value("text", "");
+    if (shown.starts_with(expected[next])) ++next;
+  }
+  return next < expected.size() ? expected[next] : std::string();
+}
+
+std::string CheckStoredKeys(const std::vector<StoredKey>& expected, const std::filesystem::path& prefsFolder) {
+  if (expected.empty()) return {};
+  std::unique_ptr<rt::PreferenceStore> store;
+  try {
+    store = rt::PreferenceStore::Open(prefsFolder);
+  } catch (const rt::PrefsError& e) {
+    return e.what();
+  }
+  std::string differing;
+  auto differs = [&](const StoredKey& k, const std::string& wanted, const std::string& found) {
+    differing += (differing.empty() ? "" : "; ") + k.key + ": expected " + wanted + ", found " + found;
+  };
+  for (const StoredKey& k : expected) {
+    const bool present = store->HasKey(k.key);
+    // A key of the other kind reads as the default, whichever default is asked for.
+    const bool isInt = present && store->GetInt(k.key, 1) == store->GetInt(k.key, 2);
+    const std::string found = !present ? "none"
+                              : isInt  ? std::to_string(store->GetInt(k.key))
+                                       : Decimal(store->GetFloat(k.key));
+    switch (k.kind) {
+      case StoredKey::Kind::Absent:
+        if (present) differs(k, "none", found);
+        break;
+      case StoredKey::Kind::Int:
+        if (!present || !isInt || store->GetInt(k.key) != k.intValue) differs(k, std::to_string(k.intValue), found);
+        break;
+      case StoredKey::Kind::Float:
+        if (!present || isInt || !(std::fabs(store->GetFloat(k.key) - k.floatValue) <= kFloatTolerance))
+          differs(k, Decimal(k.floatValue), found);
+        break;
+    }
+  }
+  return differing;
 }
 
 }  // namespace frontend

@@ -3,6 +3,7 @@
 #include "frontend/Commands.h"
 #include "frontend/Flags.h"
 #include "frontend/LevelOption.h"
+#include "platform/ads/AdNetworkSettings.h"
 #include "platform/app/Application.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -33,7 +34,7 @@ void AddRunSetupOptions(CLI::App& command, RunSetupOptions& options) {
       ->check(NonEmpty("a folder name"));
   command.add_option("--seed", options.seed, "Seed of the run's random numbers");
   command.add_option("--assets", options.assets, "Assets folder (scenes/, templates/)")->check(NonEmpty("a folder name"));
-  command.add_option("--set", options.settings, "Application setting KEY=VALUE (repeatable)")
+  command.add_option("--set", options.settings, "Application setting KEY=VALUE (repeatable); ads.KEY=VALUE sets the ad networks")
       ->allow_extra_args(false)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   command.add_option("--nav-cache", options.navCache,
@@ -78,6 +79,15 @@ bool RunSetup::Open(const RunSetupOptions& options) {
   if (!options.assets.empty()) rt::AssetFolders::SetRoot(options.assets);
   for (const std::string& assignment : options.settings) {
     if (auto problem = settings_.Assign(assignment)) {
+      std::fprintf(stderr, "--set: %s\n", problem->c_str());
+      return false;
+    }
+  }
+  // The ad networks and the ads controller read their settings when they are made, which is
+  // after this; "ads." keys belong to them alone.
+  for (const auto& [key, value] : settings_.All()) {
+    if (!key.starts_with(rt::kAdSettingPrefix)) continue;
+    if (auto problem = rt::ApplyAdSetting(key, value)) {
       std::fprintf(stderr, "--set: %s\n", problem->c_str());
       return false;
     }

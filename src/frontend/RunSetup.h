@@ -1,8 +1,9 @@
 #pragma once
 // What `wildrun run` and `wildrun play` share: the flags that set a run up (`--log`,
 // `--prefs`, `--seed`, `--assets`, `--set`, `--level`, `--nav-cache`) and the work they do around the engine:
-// settings checked, the preference store and the event log opened, every log entry printed
-// and counted, the first scene loaded, and the closing line of a run that logged errors.
+// settings checked ("ads." keys set the ad networks, platform/ads/AdNetworkSettings.h), the
+// preference store and the event log opened, every log entry printed and counted, the first
+// scene loaded, and the closing line of a run that logged errors.
 //
 // Use: Open() before the engine exists (false: a one-line refusal is already on standard
 // error), Configure() once it does, LoadScene(), frames, then Finish(). The setup outlives

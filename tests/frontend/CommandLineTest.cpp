@@ -19,10 +19,12 @@ namespace fs = std::filesystem;
 struct Outcome {
   int status = -1;
   std::string errors;  // what it wrote to standard error
+  std::string output;  // what it wrote to standard output, when asked for
 };
 
-// Runs wildrun with `args`; its standard output (the run's log) is dropped.
-Outcome Wildrun(const std::vector<std::string>& args) {
+// Runs wildrun with `args`; its standard output (the run's log) is dropped unless `output`
+// names a file to keep it in.
+Outcome Wildrun(const std::vector<std::string>& args, const std::string& output = "/dev/null") {
   int pipeFds[2];
   if (::pipe(pipeFds) != 0) return {};
   pid_t child = ::fork();
@@ -30,7 +32,7 @@ Outcome Wildrun(const std::vector<std::string>& args) {
     ::dup2(pipeFds[1], STDERR_FILENO);
     ::close(pipeFds[0]);
     ::close(pipeFds[1]);
-    if (std::FILE* null = std::freopen("/dev/null", "w", stdout); !null) ::_exit(126);
+    if (std::FILE* out = std::freopen(output.c_str(), "w", stdout); !out) ::_exit(126);
     std::vector<char*> argv{const_cast<char*>(WR_WILDRUN)};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -45,6 +47,10 @@ Outcome Wildrun(const std::vector<std::string>& args) {
   int status = 0;
   ::waitpid(child, &status, 0);
   out.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  if (output != "/dev/null") {
+    std::ifstream in(output);
+    out.output.assign(std::istreambuf_iterator<char>(in), {});
+  }
   return out;
 }
 
@@ -81,6 +87,10 @@ TEST_F(CommandLine, BadInputIsRefusedWithOneLineAndAFailingStatus) {
       {{"--prefs", ""}, 2, "wildrun: --prefs: expected a folder name, found an empty name (see --help)"},
       {{"--input", ""}, 2, "wildrun: --input: expected a file name, found an empty name (see --help)"},
       {{"--set", "two\nlines"}, 1, "--set: setting \"two\\nlines\": expected key=value"},
+      {{"--set", "ads.videoFil=never"}, 1,
+       "--set: setting \"ads.videoFil\": expected a known ad setting (did you mean \"ads.videoFill\"?)"},
+      {{"--set", "ads.videoOutcome=later"}, 1,
+       "--set: setting \"ads.videoOutcome\": expected finished, skipped, failed or random, found \"later\""},
       {{"--input", huge}, 1, huge + ": /0/frame: expected a number, found a number too large (2e299999999999)"},
       {{"--input", script}, 1, script + ": expected an input script file, found a folder"},
   };
@@ -163,6 +173,15 @@ TEST_F(CommandLine, AutoplayRefusesABadPlaytestListWithOneLineAndFailsOnAnotherV
       {"input", R"({"playtests": [{"name": "a", "level": 1, "frames": 9, "expect": "won", "input": "gone.json"}]})",
        "/playtests/0/input: expected an input file beside the manifest, found no file \"" +
            (folder_ / "gone.json").string() + "\""},
+      {"stored", R"({"playtests": [{"name": "a", "scene": "MainMenu", "frames": 9, "expect": "none",
+                                    "expect-keys": {"GunUnlocked5": "yes"}}]})",
+       "/playtests/0/expect-keys/GunUnlocked5: expected a whole number, a number with a fraction or null, found string "
+       "\"yes\""},
+      {"no keys", R"({"playtests": [{"name": "a", "scene": "MainMenu", "frames": 9, "expect": "none", "expect-keys": []}]})",
+       "/playtests/0/expect-keys: expected an object of stored keys and their values, found an empty array"},
+      {"log line", R"({"playtests": [{"name": "a", "scene": "MainMenu", "frames": 9, "expect": "none",
+                                      "expect-log": ["scene: loaded MainMenu", "loaded"]}]})",
+       "/playtests/0/expect-log/1: expected a \"kind: text\" line, found string \"loaded\""},
   };
   for (const Case& c : cases) {
     const fs::path manifest = folder_ / (std::string(c.name) + ".json");
@@ -179,7 +198,58 @@ TEST_F(CommandLine, AutoplayRefusesABadPlaytestListWithOneLineAndFailsOnAnotherV
   std::ofstream(wrong) << R"({"playtests": [{"name": "idle", "level": 1, "frames": 6000, "expect": "won"}]})";
   Outcome out = Wildrun({"autoplay", "--manifest", wrong.string(), "--jobs", "1"});
   EXPECT_EQ(out.status, 1);
-  EXPECT_EQ(out.errors, "wildrun autoplay: failed: 1 of 1 playtests did not give their expected verdict\n");
+  EXPECT_EQ(out.errors, "wildrun autoplay: failed: 1 of 1 playtests did not end as expected\n");
+}
+
+// A playtest of the menu has no level; what it must leave in the run's preference store is
+// read back once the run has ended, its log must show the lines it names in their order, and
+// a key or line that differs fails autoplay like a verdict.
+TEST_F(CommandLine, AutoplayChecksTheKeysAndLogLinesAMenuPlaytestNames) {
+  auto autoplay = [&](const char* name, const std::string& keys, const std::string& lines) {
+    const fs::path manifest = folder_ / (std::string(name) + ".json");
+    std::ofstream(manifest) << R"({"playtests": [{"name": "menu", "scene": "MainMenu", "frames": 3, "expect": "none",
+                                                  "expect-keys": )" + keys + R"(, "expect-log": )" + lines + "}]}";
+    return Wildrun({"autoplay", "--manifest", manifest.string(), "--jobs", "1"}, (folder_ / (std::string(name) + ".out")).string());
+  };
+  Outcome fresh = autoplay("fresh", R"({"LevelsUnlocked": 1, "SoundsOn": 1, "GunUnlocked0": null})",
+                           R"(["scene: loaded MainMenu", "ad: display network"])");
+  EXPECT_EQ(fresh.status, 0) << fresh.errors << fresh.output;
+
+  Outcome wrong = autoplay("wrong", R"({"LevelsUnlocked": 2, "MusicOn": 1.0, "GunUnlocked0": 1, "RateUs": null})",
+                           R"(["ad: display network", "scene: loaded MainMenu"])");
+  EXPECT_EQ(wrong.status, 1);
+  EXPECT_NE(wrong.output.find("stored keys: LevelsUnlocked: expected 2, found 1; MusicOn: expected 1.0, found 1; "
+                              "GunUnlocked0: expected 1, found none\n"),
+            std::string::npos)
+      << wrong.output;
+  EXPECT_NE(wrong.output.find("the log never showed, in order: scene: loaded MainMenu\n"), std::string::npos) << wrong.output;
+}
+
+// "ads." settings reach the ad networks before the menu's ads controller starts them, and no
+// account identifier reaches the log.
+TEST_F(CommandLine, AdSettingsReachTheNetworksAndIdentifiersStayOutOfTheLog) {
+  auto menu = [&](const char* name, std::vector<std::string> extra) {
+    std::vector<std::string> args = {"run", "MainMenu", "--frames", "2", "--prefs", (folder_ / name).string(),
+                                     "--log", (folder_ / (std::string(name) + ".jsonl")).string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    Outcome out = Wildrun(args);
+    EXPECT_EQ(out.status, 0) << name << ": " << out.errors;
+    std::ifstream in(folder_ / (std::string(name) + ".jsonl"));
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string samples = menu("samples", {});
+  EXPECT_NE(samples.find("\"video network initialised\""), std::string::npos) << "the sample game id starts the video network";
+  EXPECT_EQ(samples.find("sample-"), std::string::npos) << samples;
+
+  const std::string given = menu("given", {"--set", "ads.appId=app-given-1", "--set", "ads.videoGameId=game-given-1"});
+  EXPECT_NE(given.find("\"video network initialised\""), std::string::npos);
+  EXPECT_EQ(given.find("given-1"), std::string::npos) << given;
+
+  EXPECT_EQ(menu("short", {"--set", "ads.videoGameId=abcd"}).find("video network"), std::string::npos)
+      << "a game id of 4 characters leaves the video network alone";
+  EXPECT_EQ(menu("unsupported", {"--set", "ads.videoSupported=false"}).find("video network"), std::string::npos);
+  EXPECT_EQ(samples.find("video ready"), std::string::npos) << "2 frames are too few for the usual ready delay";
+  EXPECT_NE(menu("quick", {"--set", "ads.videoReadyDelay=0"}).find("video ready: rewardedVideo"), std::string::npos);
 }
 
 }  // namespace

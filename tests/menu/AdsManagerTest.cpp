@@ -230,7 +230,7 @@ TEST_F(AdsManagerTest, InterstitialIsRequestedThenShownOnALaterCall) {
   ads->ShowInterstitial();
   EXPECT_EQ(Record().interstitialShows, 1) << "once loaded, the next pause shows it";
   EXPECT_EQ(Record().interstitialLoads, 2) << "a shown interstitial is not replaced at once";
-  EXPECT_EQ(log.Count("interstitial shown: " + ads->AdmobInterstialID), 1u);
+  EXPECT_EQ(log.Count("interstitial shown"), 1u);
 
   ads->ShowInterstitial();
   EXPECT_EQ(Record().interstitialLoads, 3) << "the next pause finds it used up and asks again";
@@ -371,7 +371,7 @@ TEST_F(AdsManagerTest, ButtonsReachThePublicOperationsByName) {
 TEST_F(AdsManagerTest, IdentifiersDefaultToSamplesOfTheNetworksForms) {
   rt::AdIdentifiers::Current() = {};
   AdsManager* ads = LoadMenuAds();
-  EXPECT_TRUE(ads->PlexoAdsId.empty());
+  EXPECT_GT(ads->PlexoAdsId.size(), 4u) << "the sample game identifier is long enough to start the video network";
   EXPECT_EQ(ads->appId.size(), 38u);
   EXPECT_TRUE(std::regex_match(ads->appId, std::regex("[a-z-]{11}[0-9]{16}~[0-9]{10}"))) << ads->appId;
   EXPECT_FALSE(ads->AdmobInterstialID.empty());

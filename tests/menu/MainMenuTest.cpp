@@ -238,6 +238,11 @@ TEST(MainMenuTest, SwitchesTurnOnAnythingButAStoredOne) {
     EXPECT_EQ(sound.sprite.name, on ? "SoundOn" : "SoundOff") << when;
     EXPECT_EQ(music.sprite.name, on ? "MusicOn" : "MusicOff") << when;
     EXPECT_EQ(bgMusic.mute, !on) << when;
+    // Each state of a switch is a picture of its own, or the switch draws as a blank square.
+    for (const rt::Image* image : {&sound, &music}) {
+      ASSERT_NE(image->sprite.get(), nullptr) << when;
+      EXPECT_NE(image->sprite->file, "") << when << ": sprite " << image->sprite.name << " has no picture file";
+    }
     EXPECT_FALSE(rt::AudioListener::IsPaused()) << when << ": the sound switch leaves the menu's audio alone";
   }
 }

@@ -10,11 +10,17 @@
 // first uses them (AdNetworks::Settings() changes that copy afterwards); AdIdentifiers is read
 // whenever a controller is constructed. Main thread only.
 //
+// From outside the build, every field of both is a setting named "ads." + the field's name
+// (`--set ads.videoOutcome=skipped`, `--set ads.videoGameId=...`); ApplyAdSetting checks and
+// applies one. The identifiers are settings, not secrets, but nothing writes them to the log.
+//
 // Every delay is in real seconds, counted with the engine's unscaled frame time: a paused
 // game sets the time scale almost to zero, and ads must still load and finish meanwhile.
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace rt {
@@ -52,14 +58,25 @@ struct AdNetworkSettings {
 };
 
 // Account identifiers. The defaults are made-up samples in the networks' identifier forms,
-// so a build without real identifiers still exercises every path.
+// so a build without real identifiers still exercises every path, rewarded videos included.
 struct AdIdentifiers {
   std::string appId = "sample-app-0000000000000000~0000000000";  // banner/interstitial application
   std::string interstitialUnitId = "sample-app-0000000000000000/0000000001";
   std::string bannerUnitId = "sample-app-0000000000000000/0000000002";
-  std::string videoGameId;  // empty: the video network is not used
+  std::string videoGameId = "sample-game-0000000";  // video network; empty: the network is not used
 
   static AdIdentifiers& Current();
 };
+
+// The prefix of every ad setting's name.
+inline constexpr std::string_view kAdSettingPrefix = "ads.";
+
+// Applies the setting `key` (with its "ads." prefix) to AdNetworkSettings::Current() or
+// AdIdentifiers::Current(). Numbers are finite and not negative (chances from 0 to 1), switches
+// true/false (1/0, yes/no, on/off), fills always/never/random, outcomes finished/skipped/
+// failed/random, placements a comma-separated list. Returns nullopt, or one line naming the
+// key and what is wrong, and then changes nothing:
+//   setting "ads.videoFil": expected a known ad setting (did you mean "ads.videoFill"?)
+std::optional<std::string> ApplyAdSetting(std::string_view key, std::string_view value);
 
 }  // namespace rt

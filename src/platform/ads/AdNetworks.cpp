@@ -114,7 +114,7 @@ void AdNetworks::InitializeDisplay(std::string_view appId) {
   }
   displayInitialized_ = true;
   record_.appId = appId;
-  LogEvent("ad", "display network initialised: " + record_.appId);
+  LogEvent("ad", "display network initialised");
 }
 
 void AdNetworks::LoadUnit(const std::shared_ptr<detail::AdUnit>& unit) {
@@ -138,29 +138,29 @@ void AdNetworks::FinishLoad(Event& event) {
   if (!refusal && !Fills(settings_.displayFill, settings_.displayFillChance)) refusal = "no fill";
   if (refusal) {
     unit->state = detail::AdUnit::State::Failed;
-    LogEvent("ad", std::string(KindName(*unit)) + " failed to load: " + unit->unitId + " (" + refusal + ")");
+    LogEvent("ad", std::string(KindName(*unit)) + " failed to load (" + refusal + ")");
     return;
   }
   unit->state = detail::AdUnit::State::Loaded;
   ++(interstitial ? record_.interstitialFills : record_.bannerFills);
-  LogEvent("ad", std::string(KindName(*unit)) + " loaded: " + unit->unitId);
+  LogEvent("ad", std::string(KindName(*unit)) + " loaded");
 }
 
 void AdNetworks::ShowInterstitial(detail::AdUnit& unit) {
   if (unit.state != detail::AdUnit::State::Loaded) {
-    LogEvent("ad", "interstitial not loaded, nothing shown: " + unit.unitId);
+    LogEvent("ad", "interstitial not loaded, nothing shown");
     return;
   }
   unit.state = detail::AdUnit::State::Shown;
   ++record_.interstitialShows;
   record_.lastInterstitialUnit = unit.unitId;
-  LogEvent("ad", "interstitial shown: " + unit.unitId);
+  LogEvent("ad", "interstitial shown");
 }
 
 void AdNetworks::SetBannerVisible(detail::AdUnit& unit, bool visible) {
   unit.visible = visible;
   ++(visible ? record_.bannerShows : record_.bannerHides);
-  LogEvent("ad", std::string(visible ? "banner shown: " : "banner hidden: ") + unit.unitId);
+  LogEvent("ad", visible ? "banner shown" : "banner hidden");
 }
 
 // Video network.
@@ -178,7 +178,7 @@ void AdNetworks::InitializeVideo(std::string_view gameId) {
   }
   videoInitialized_ = true;
   record_.gameId = gameId;
-  LogEvent("ad", "video network initialised: " + record_.gameId);
+  LogEvent("ad", "video network initialised");
   placements_.clear();
   for (const std::string& name : settings_.placements) {
     if (FindPlacement(name) != kNoPlacement) continue;

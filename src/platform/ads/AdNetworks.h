@@ -11,8 +11,9 @@
 //
 // Behaviour comes from a copy of AdNetworkSettings::Current() taken when the networks are
 // created; Settings() changes that copy for what happens afterwards. Every shown ad and
-// every load, fill and result is written to the log with kind "ad" (the window front end
-// draws from these lines), and counted in Record(). Main thread only.
+// every load, fill and result is written to the log with kind "ad" and counted in Record().
+// The log names placements but never an account identifier (application, unit, game): those
+// are the build's settings and only Record() keeps them. Main thread only.
 
 #include "platform/ads/AdNetworkSettings.h"
 #include "platform/ads/DisplayAds.h"

@@ -45,8 +45,8 @@ TEST_F(AdNetworksTest, InterstitialLoadsAfterItsDelayOnRealTimeAndShowsOnce) {
     const rt::AdRecord& record = rt::AdNetworks::Current().Record();
     EXPECT_EQ(record.interstitialShows, 1);
     EXPECT_EQ(record.lastInterstitialUnit, "unit-1");
-    EXPECT_EQ(log.Count("interstitial shown: unit-1"), 1u);
-    EXPECT_EQ(log.Count("interstitial not loaded, nothing shown: unit-1"), 1u);
+    EXPECT_EQ(log.Count("interstitial shown"), 1u);
+    EXPECT_EQ(log.Count("interstitial not loaded, nothing shown"), 1u);
   }
 }
 
@@ -61,10 +61,10 @@ TEST_F(AdNetworksTest, LoadsThatCannotFillFailOnlyWhenTheirDelayIsOver) {
   };
   const Case cases[] = {
       {"network not started", false, "u", rt::AdFill::Always, false,
-       "interstitial failed to load: u (network not initialised)"},
-      {"no unit identifier", true, "", rt::AdFill::Always, false, "interstitial failed to load:  (no unit identifier)"},
-      {"no fill", true, "u", rt::AdFill::Never, false, "interstitial failed to load: u (no fill)"},
-      {"fills", true, "u", rt::AdFill::Always, true, "interstitial loaded: u"},
+       "interstitial failed to load (network not initialised)"},
+      {"no unit identifier", true, "", rt::AdFill::Always, false, "interstitial failed to load (no unit identifier)"},
+      {"no fill", true, "u", rt::AdFill::Never, false, "interstitial failed to load (no fill)"},
+      {"fills", true, "u", rt::AdFill::Always, true, "interstitial loaded"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -119,8 +119,9 @@ TEST_F(AdNetworksTest, BannerIsOnScreenWhileLoadedAndNotHidden) {
   EXPECT_FALSE(banner.IsOnScreen());
   banner.Show();
   EXPECT_TRUE(banner.IsOnScreen());
-  EXPECT_EQ(log.Lines("ad"), (std::vector<std::string>{"display network initialised: app-1", "banner loaded: banner-1",
-                                                        "banner hidden: banner-1", "banner shown: banner-1"}));
+  EXPECT_EQ(log.Lines("ad"), (std::vector<std::string>{"display network initialised", "banner loaded", "banner hidden",
+                                                        "banner shown"}))
+      << "the log names no account identifier";
 }
 
 TEST_F(AdNetworksTest, PlacementsAreReadyAfterTheDelayAndAgainAfterEachResult) {
@@ -238,6 +239,52 @@ TEST_F(AdNetworksTest, RandomFillsAndOutcomesRepeatWithTheSeed) {
   const std::string first = run();
   EXPECT_EQ(run(), first);
   for (char c : {'L', '-', '0', '1', '2'}) EXPECT_NE(first.find(c), std::string::npos) << c << " in " << first;
+}
+
+// Ad settings given from outside the build: each reaches its field, and a refusal names the
+// key and changes nothing.
+TEST_F(AdNetworksTest, AdSettingsReachTheirFieldsOrAreRefusedWithOneLine) {
+  rt::AdIdentifiers saved = rt::AdIdentifiers::Current();
+  const rt::AdNetworkSettings& s = rt::AdNetworkSettings::Current();
+  const rt::AdIdentifiers& ids = rt::AdIdentifiers::Current();
+  EXPECT_EQ(rt::ApplyAdSetting("ads.videoGameId", "game-7"), std::nullopt);
+  EXPECT_EQ(rt::ApplyAdSetting("ads.appId", ""), std::nullopt) << "an empty identifier turns the network off";
+  EXPECT_EQ(rt::ApplyAdSetting("ads.videoOutcome", "Skipped"), std::nullopt);
+  EXPECT_EQ(rt::ApplyAdSetting("ads.videoFill", "never"), std::nullopt);
+  EXPECT_EQ(rt::ApplyAdSetting("ads.videoSupported", "off"), std::nullopt);
+  EXPECT_EQ(rt::ApplyAdSetting("ads.videoResultDelay", "0"), std::nullopt);
+  EXPECT_EQ(rt::ApplyAdSetting("ads.placements", "video, bonus"), std::nullopt);
+  EXPECT_EQ(ids.videoGameId, "game-7");
+  EXPECT_EQ(ids.appId, "");
+  EXPECT_EQ(s.videoOutcome, rt::VideoOutcome::Skipped);
+  EXPECT_EQ(s.videoFill, rt::AdFill::Never);
+  EXPECT_FALSE(s.videoSupported);
+  EXPECT_EQ(s.videoResultDelay, 0.0f);
+  EXPECT_EQ(s.placements, (std::vector<std::string>{"video", "bonus"}));
+
+  struct Case {
+    const char* key;
+    const char* value;
+    const char* line;
+  };
+  const Case refused[] = {
+      {"ads.videoFil", "never", "setting \"ads.videoFil\": expected a known ad setting (did you mean \"ads.videoFill\"?)"},
+      {"ads.", "1", "setting \"ads.\": expected a known ad setting"},
+      {"ads.videoOutcome", "maybe", "setting \"ads.videoOutcome\": expected finished, skipped, failed or random, found \"maybe\""},
+      {"ads.videoReadyDelay", "-1", "setting \"ads.videoReadyDelay\": expected a number of seconds, 0 or more, found \"-1\""},
+      {"ads.videoReadyDelay", "nan", "setting \"ads.videoReadyDelay\": expected a number of seconds, 0 or more, found \"nan\""},
+      {"ads.videoFillChance", "1.5", "setting \"ads.videoFillChance\": expected a chance from 0 to 1, found \"1.5\""},
+      {"ads.videoSupported", "", "setting \"ads.videoSupported\": expected true or false, found nothing"},
+      {"ads.placements", "video,,bonus", "setting \"ads.placements\": expected placement names separated by commas, found \"video,,bonus\""},
+      {"ads.seed", "0x10", "setting \"ads.seed\": expected a whole number from 0 to 18446744073709551615, found \"0x10\""},
+  };
+  const rt::AdNetworkSettings before = s;
+  for (const Case& c : refused) {
+    EXPECT_EQ(rt::ApplyAdSetting(c.key, c.value).value_or("accepted"), c.line) << c.key << "=" << c.value;
+  }
+  EXPECT_EQ(s.videoReadyDelay, before.videoReadyDelay) << "a refused setting changes nothing";
+  EXPECT_EQ(s.placements, before.placements);
+  rt::AdIdentifiers::Current() = saved;
 }
 
 }  // namespace
