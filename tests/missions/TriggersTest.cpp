@@ -1,0 +1,257 @@
+// The world's player triggers and the tapped door on small scenes: who walks, rides or drives
+// into which trigger and what the mission makes of it; a door tapped through the main camera.
+// Movers are character movers pushed by the test; frames are 0.2 s (triggers) and 0.02 s (door).
+
+#include "missions/DoorTrigger.h"
+#include "missions/PlayerTriggers.h"
+#include "platform/camera/Camera.h"
+#include "platform/input/InputSystem.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/CharacterController.h"
+#include "platform/setup/StandardSystems.h"
+#include "support/MissionScene.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+using testsupport::MissionScene;
+
+// A level with a trigger box at (0, 0, 10) and the walker of the record switched off, as
+// on a riding level.
+struct TriggerScene : MissionScene {
+  rt::GameObject* trigger = nullptr;
+  rt::GameObject* bike = nullptr;
+
+  TriggerScene(const std::string& name, const std::string& tag) {
+    game::LevelDetails& record = AddLevel();
+    record.Message = {"ride", "walk on", "third"};
+    record.IsUserQuadBikeLevel = true;
+    record.ThirdPersonCam = CameraRig();
+    levels[0].player->SetActive(false);
+    bike = engine.CreateObject("Bike", &levels[0].root->transform());
+    record.QuadBikePlayer = bike;
+    trigger = engine.CreateObject(name, &levels[0].root->transform());
+    trigger->tag = tag;
+    trigger->transform().SetPosition({0, 0, 10});
+    auto* box = trigger->AddComponent<rt::BoxCollider>();
+    box->isTrigger = true;
+    box->size = {4, 4, 4};
+    trigger->AddComponent<game::PlayerTriggers>();
+  }
+  // A mover of `tag` standing at (x, 0, 0), under `parent` when given.
+  rt::CharacterController* Mover(const std::string& name, const std::string& tag, float x,
+                                 rt::GameObject* parent = nullptr) {
+    rt::GameObject* o = engine.CreateObject(name, parent ? &parent->transform() : nullptr);
+    o->tag = tag;
+    o->transform().SetPosition({x, 0, 0});
+    auto* mover = o->AddComponent<rt::CharacterController>();
+    mover->center = {0, 1, 0};
+    return mover;
+  }
+  // Moves every mover given 10 m forwards into the trigger in one frame, then runs a frame more.
+  void Enter(std::initializer_list<rt::CharacterController*> movers) {
+    for (auto* m : movers) m->Move({0, 0, 10});
+    Frames(2);
+  }
+};
+
+struct Outcome {
+  bool completed = false;
+  bool failed = false;
+  bool handedOver = false;
+};
+
+// Who enters a trigger and what follows, for every kind of trigger.
+TEST(PlayerTriggersTest, EachTriggerAnswersOnlyToWhatEntersIt) {
+  struct Case {
+    const char* story;
+    const char* triggerName;
+    const char* triggerTag;
+    const char* entererTag;
+    const char* rootTag;  // an object the enterer is part of; none when null
+    Outcome expected;
+  };
+  const Case cases[] = {
+      {"the player reaches the goal", "Goal", "Untagged", "Player", nullptr, {.completed = true}},
+      {"a stray box at the goal", "Goal", "Untagged", "Untagged", nullptr, {}},
+      {"a part of an enemy at the goal", "Goal", "Untagged", "Untagged", "Enemy", {}},
+      {"the walking player at a hand-over", "InstantiatePlayer", "Untagged", "Player", nullptr, {.completed = true}},
+      {"the bike at a hand-over", "Level9InstantiatePlayer2", "Untagged", "Untagged", nullptr, {.handedOver = true}},
+      {"an enemy's part at the enemies' goal", "EnemyGoal", "EnemyTriggerGameEnd", "Untagged", "Enemy", {.failed = true}},
+      {"the player at the enemies' goal", "EnemyGoal", "EnemyTriggerGameEnd", "Player", nullptr, {}},
+      {"an enemy-tagged part of a neutral object", "EnemyGoal", "EnemyTriggerGameEnd", "Enemy", "Untagged", {}},
+      {"a stray box on the bomb mark", "PlantTimeBomb", "Untagged", "Untagged", nullptr, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.story);
+    TriggerScene s(c.triggerName, c.triggerTag);
+    rt::GameObject* root = nullptr;
+    if (c.rootTag) {
+      root = s.engine.CreateObject("Carrier");
+      root->tag = c.rootTag;
+    }
+    rt::CharacterController* enterer = s.Mover("Enterer", c.entererTag, 0, root);
+    if (std::string(c.triggerName) == "PlantTimeBomb") {
+      s.engine.CreateObject("PlayerBomb", &s.trigger->transform())->SetActive(false);
+    }
+    s.Build();
+    s.Frames(1);
+    s.Enter({enterer});
+
+    const bool spent = c.expected.completed || c.expected.failed || c.expected.handedOver;
+    EXPECT_EQ(s.manager->GameCompleted, c.expected.completed);
+    EXPECT_EQ(s.manager->GameFailed, c.expected.failed);
+    EXPECT_EQ(s.levels[0].player->ActiveSelf(), c.expected.handedOver) << "the walker appears only on a hand-over";
+    EXPECT_EQ(s.bike->ActiveSelf(), !c.expected.handedOver) << "the bike goes only on a hand-over";
+    EXPECT_EQ(s.trigger->ActiveSelf(), !spent) << (spent ? "an effect spends the trigger" : "the trigger stays armed");
+  }
+}
+
+TEST(PlayerTriggersTest, ABikeEnteringWithSeveralPartsHandsOverOnceWhereItArrived) {
+  TriggerScene s("InstantiatePlayer", "Untagged");
+  rt::CharacterController* front = s.Mover("Front", "Untagged", -0.6f, s.bike);
+  rt::CharacterController* rear = s.Mover("Rear", "Untagged", 0.6f, s.bike);
+  s.Build();
+  s.Frames(1);
+  ASSERT_EQ(s.messageText->text, "ride");
+  s.Enter({front, rear});
+
+  EXPECT_EQ(s.messageText->text, "walk on") << "both parts arrive in one step, yet the next message is told once";
+  EXPECT_EQ(s.manager->MessageToDisplay, 2);
+  rt::GameObject* walker = s.levels[0].player;
+  ASSERT_TRUE(walker->ActiveSelf());
+  EXPECT_LT(rt::Distance(walker->transform().Position(), {0, 0, 10}), 1) << "the walker stands where the bike came in";
+  EXPECT_TRUE(s.walkingControls->ActiveSelf());
+  EXPECT_FALSE(s.ridingControls->ActiveSelf());
+  EXPECT_FALSE(s.manager->GameCompleted) << "getting off the bike is no goal";
+}
+
+TEST(PlayerTriggersTest, AnEnemyEndTriggerIgnoresThePlayerAndLaterFailsTheMissionForAnEnemy) {
+  TriggerScene s("RangerPost", "EnemyTriggerGameEnd");
+  rt::CharacterController* player = s.Mover("Walker", "Player", -1);
+  rt::GameObject* truck = s.engine.CreateObject("Truck");
+  truck->tag = "Enemy";
+  rt::CharacterController* cab = s.Mover("Cab", "Untagged", 1, truck);
+  s.Build();
+  s.Frames(1);
+  s.Enter({player});
+  ASSERT_TRUE(s.trigger->ActiveSelf()) << "the player in the enemies' goal leaves it armed";
+  ASSERT_FALSE(s.manager->GameFailed);
+  s.Enter({cab});
+  EXPECT_TRUE(s.manager->GameFailed) << "the truck's cab reaches the post while the player stands in it";
+  EXPECT_FALSE(s.trigger->ActiveSelf());
+  s.Frames(11);
+  EXPECT_TRUE(s.failedPanel->ActiveSelf()) << "the failed screen follows";
+  EXPECT_FALSE(s.completedPanel->ActiveSelf());
+}
+
+TEST(PlayerTriggersTest, ThePlayerOnTheBombMarkLeavesTheBombInTheWorldAndShowsTheBombButton) {
+  TriggerScene s("PlantTimeBomb", "Untagged");
+  rt::GameObject* bomb = s.engine.CreateObject("PlayerBomb", &s.trigger->transform());
+  bomb->transform().SetLocalPosition({0.5f, 0, 0});
+  bomb->SetActive(false);
+  rt::CharacterController* player = s.Mover("Walker", "Player", 0);
+  s.Build();
+  s.Frames(1);
+  ASSERT_FALSE(s.bombButton->ActiveSelf()) << "the bomb button waits for the bomb";
+  s.Enter({player});
+
+  EXPECT_TRUE(bomb->ActiveSelf()) << "the bomb is placed";
+  EXPECT_EQ(bomb->transform().Parent(), nullptr) << "and no longer hangs on its mark";
+  EXPECT_EQ(bomb->transform().Position(), rt::Vec3(0.5f, 0, 10)) << "it lies where the mark held it";
+  EXPECT_FALSE(s.trigger->ActiveSelf());
+  EXPECT_TRUE(bomb->ActiveInHierarchy()) << "the mark going does not take the bomb with it";
+  EXPECT_TRUE(s.bombButton->ActiveSelf());
+  EXPECT_EQ(s.messageText->text, "walk on");
+  EXPECT_FALSE(s.manager->GameCompleted) << "placing the bomb is no goal by itself";
+}
+
+TEST(PlayerTriggersTest, ABombMarkWithoutItsBombOrButtonIsReportedAndStaysArmed) {
+  for (bool withBomb : {false, true}) {
+    SCOPED_TRACE(withBomb ? "a bomb but no bomb button" : "no bomb under the mark");
+    TriggerScene s("PlantTimeBomb", "Untagged");
+    if (withBomb) s.engine.CreateObject("PlayerBomb", &s.trigger->transform())->SetActive(false);
+    rt::CharacterController* player = s.Mover("Walker", "Player", 0);
+    s.Build([](game::GameManager& gm) { gm.BombDisposeButton = nullptr; });
+    if (!withBomb) s.manager->BombDisposeButton = s.bombButton;
+    s.Frames(1);
+    s.Enter({player});
+    EXPECT_TRUE(s.log.Contains(withBomb ? "no BombDisposeButton" : "has no child to place"));
+    EXPECT_TRUE(s.trigger->ActiveSelf());
+    EXPECT_EQ(s.messageText->text, "ride");
+  }
+}
+
+// A door 5 m in front of the main camera, its hinge at the door's object.
+struct DoorScene {
+  static constexpr float kFrame = 0.02f;  // s
+  static constexpr rt::Vec2 kOnTheDoor{640, 360};
+  static constexpr rt::Vec2 kOnTheGround{640, 40};
+
+  rt::Engine engine;
+  rt::InputSystem& input = engine.Get<rt::InputSystem>();
+  rt::GameObject* door = nullptr;
+  game::DoorTrigger* trigger = nullptr;
+
+  DoorScene() {
+    rt::InstallStandardSystems(engine);
+    rt::GameObject* eye = engine.CreateObject("Eye");
+    eye->tag = "MainCamera";
+    eye->transform().SetPosition({0, 1.5f, 0});
+    eye->AddComponent<rt::Camera>();
+    rt::GameObject* ground = engine.CreateObject("Ground");
+    ground->transform().SetPosition({0, -0.5f, 0});
+    ground->AddComponent<rt::BoxCollider>()->size = {40, 1, 40};
+    door = engine.CreateObject("Door");
+    door->transform().SetPosition({0, 1.5f, 5});
+    door->AddComponent<rt::BoxCollider>()->size = {1.2f, 2.2f, 0.1f};
+    trigger = door->AddComponent<game::DoorTrigger>();
+  }
+  void Tap(rt::Vec2 at) {
+    input.SetPointer(at);
+    input.PointerButton(0, true);
+    engine.Frame(kFrame);
+    input.PointerButton(0, false);
+    engine.Frame(kFrame);
+  }
+  void Run(float seconds) { engine.RunFrames(static_cast<int>(std::lround(seconds / kFrame)), kFrame); }
+  float Swing() const {  // degrees about the door's local z
+    const float z = rt::EulerAngles(door->transform().LocalRotation()).z;
+    return z > 180 ? z - 360 : z;
+  }
+};
+
+TEST(DoorTriggerTest, ADoorTappedTwiceSwingsOpenAndBackWhileTapsBesideItChangeNothing) {
+  DoorScene s;
+  s.Run(0.1f);
+  s.Tap(DoorScene::kOnTheGround);
+  s.Run(0.5f);
+  EXPECT_FALSE(s.trigger->IsOpened()) << "a tap on the ground leaves the door shut";
+  EXPECT_NEAR(s.Swing(), 0, 1e-3f);
+
+  s.Tap(DoorScene::kOnTheDoor);
+  EXPECT_TRUE(s.trigger->IsOpened());
+  EXPECT_EQ(s.trigger->Angle(), 40);
+  s.Run(0.2f);
+  const float early = s.Swing();
+  EXPECT_GT(early, 15) << "the door starts quickly";
+  EXPECT_LT(early, 35);
+  s.Run(2);
+  EXPECT_NEAR(s.Swing(), 40, 0.1f) << "after 2 s it stands open";
+
+  s.Tap(DoorScene::kOnTheGround);
+  s.Run(0.5f);
+  EXPECT_TRUE(s.trigger->IsOpened()) << "a tap beside the open door keeps it open";
+  EXPECT_NEAR(s.Swing(), 40, 0.1f);
+
+  s.Tap(DoorScene::kOnTheDoor);
+  EXPECT_FALSE(s.trigger->IsOpened());
+  s.Run(2.5f);
+  EXPECT_NEAR(s.Swing(), 0, 0.1f) << "the second tap swings it shut";
+}
+
+}  // namespace
