@@ -287,7 +287,7 @@ TEST(HeliDropTest, TheBundledDropLevelHandsTheLandedCrateToThePlayerOnFoot) {
   gm->KilledByPlayer = 3;  // in place of the player's shots
   game.RunFor(2.1f);
   ASSERT_NE(game.engine.Find("UI/CompletedPanel"), nullptr) << "the hunt after the drop completes the level";
-  EXPECT_EQ(game.engine.Find("UI/CompletedPanel/NextButton"), nullptr) << "the last level offers no next level";
+  EXPECT_NE(game.engine.Find("UI/CompletedPanel/NextButton"), nullptr) << "level 9 comes next";
   EXPECT_EQ(game.log.Lines("error").size(), 0u) << "the level loads and runs without errors";
 }
 

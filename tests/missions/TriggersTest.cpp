@@ -7,8 +7,10 @@
 #include "platform/camera/Camera.h"
 #include "platform/input/InputSystem.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/Physics.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/setup/StandardSystems.h"
+#include "support/BundledGame.h"
 #include "support/MissionScene.h"
 
 #include <gtest/gtest.h>
@@ -252,6 +254,130 @@ TEST(DoorTriggerTest, ADoorTappedTwiceSwingsOpenAndBackWhileTapsBesideItChangeNo
   EXPECT_FALSE(s.trigger->IsOpened());
   s.Run(2.5f);
   EXPECT_NEAR(s.Swing(), 0, 0.1f) << "the second tap swings it shut";
+}
+
+}  // namespace
+
+// The bundled levels that use the triggers, at 0.02 s frames, with a stand-in for the walking
+// player: the scene's player given a character mover that the test walks.
+namespace {
+
+struct TriggerLevel : testsupport::BundledGame {
+  game::GameManager* manager = nullptr;
+  rt::GameObject* player = nullptr;
+  rt::InputSystem& input = engine.Get<rt::InputSystem>();
+
+  explicit TriggerLevel(int levelNumber) {
+    manager = PlayLevel(levelNumber);
+    RunFor(0.1f);
+    player = manager ? manager->Level().LevelPlayer.Get() : nullptr;  // found while it is switched off too
+    if (player && !player->GetComponent<rt::CharacterController>()) {
+      player->AddComponent<rt::CharacterController>()->center = {0, 1, 0};
+    }
+  }
+  // Walks the stand-in towards the object at `path` at 5 m/s until it stands there or the
+  // mission has its outcome.
+  void WalkTo(const std::string& path) {
+    rt::GameObject* target = engine.Find(path);
+    ASSERT_NE(target, nullptr) << path;
+    auto* mover = player->GetComponent<rt::CharacterController>();
+    for (int step = 0; step < 2000 && !manager->GameCompleted && !manager->GameFailed; ++step) {
+      rt::Vec3 toGoal = target->transform().Position() - player->transform().Position();
+      toGoal.y = 0;
+      if (rt::Magnitude(toGoal) < 0.2f) break;
+      mover->SimpleMove(rt::Normalized(toGoal) * 5.0f);
+      engine.Frame(frame);
+    }
+  }
+  bool Shows(const std::string& path) {
+    rt::GameObject* o = engine.Find(path);
+    return o && o->ActiveInHierarchy();
+  }
+  // Holds W until the walker appears, at most `seconds`; the seconds ridden.
+  float RideToTheHandOver(float seconds) {
+    input.PressKey(rt::Key::W);
+    float ridden = 0;
+    for (; ridden < seconds && !player->ActiveSelf(); ridden += frame) engine.Frame(frame);
+    input.ReleaseKey(rt::Key::W);
+    return ridden;
+  }
+  void Tap(rt::Vec3 world) {
+    const rt::Vec3 screen = rt::Camera::Main()->WorldToScreenPoint(world);
+    input.SetPointer({screen.x, screen.y});
+    input.PointerButton(0, true);
+    engine.Frame(frame);
+    input.PointerButton(0, false);
+    engine.Frame(frame);
+  }
+};
+
+TEST(TriggerLevelsTest, LevelNineIsRiddenToTheBarrierThenWonOnFootBeforeThePoachers) {
+  TriggerLevel run(9);
+  ASSERT_NE(run.manager, nullptr);
+  ASSERT_FALSE(run.player->ActiveSelf()) << "the level starts on the bike";
+  ASSERT_TRUE(run.Shows("Level9/RidingCamera/RidingButtons"));
+  rt::Ref<rt::GameObject> bike = run.manager->Level().QuadBikePlayer;
+  ASSERT_TRUE(bike);
+  const rt::Vec3 mark = run.engine.Find("Level9/InstantiatePlayer")->transform().Position();
+  const float ridden = run.RideToTheHandOver(20);
+  ASSERT_TRUE(run.player->ActiveSelf()) << "after " << ridden << " s of throttle the rider is at the barrier";
+  EXPECT_LT(ridden, 15);
+  ASSERT_TRUE(bike) << "the bike is still there";
+  EXPECT_FALSE(bike->ActiveSelf()) << "but left behind";
+  EXPECT_FALSE(run.Shows("Level9/InstantiatePlayer")) << "the hand-over mark is spent";
+  EXPECT_FALSE(run.manager->GameCompleted) << "getting off the bike is no goal";
+  EXPECT_LT(rt::Distance(run.player->transform().Position(), mark), 3) << "the walker stands by the mark";
+  EXPECT_TRUE(run.log.Contains("The barrier stops the bike")) << "the hand-over's message";
+  EXPECT_FALSE(run.Shows("Level9/RidingCamera/RidingButtons")) << "the riding controls go with the riding camera";
+  EXPECT_TRUE(run.Shows("UI/WalkingControls"));
+  ASSERT_NE(rt::Camera::Main(), nullptr);
+  EXPECT_EQ(&rt::Camera::Main()->gameObject(), run.engine.Find("CameraRig")) << "the third-person camera watches";
+
+  // The barrier lifts for a tap and lets the walker by.
+  rt::GameObject* arm = run.engine.Find("Level9/Gate/Arm");
+  run.RunFor(0.5f);
+  run.Tap(arm->transform().TransformPoint({1.4f, 0, 0}));
+  run.RunFor(2);
+  EXPECT_TRUE(arm->GetComponent<game::DoorTrigger>()->IsOpened()) << "the tap met the barrier's arm";
+  EXPECT_GT(arm->transform().TransformPoint({2.8f, 0, 0}).y, 2.5f) << "its far end is up";
+
+  run.WalkTo("Level9/RangerPost");
+  EXPECT_TRUE(run.manager->GameCompleted) << "the walker reaches the post";
+  EXPECT_FALSE(run.manager->GameFailed) << "before the poachers";
+  run.RunFor(2.1f);
+  EXPECT_TRUE(run.log.Contains("completed level 9"));
+  EXPECT_EQ(run.engine.Find("UI/CompletedPanel/NextButton"), nullptr) << "the last level offers no next level";
+  EXPECT_EQ(run.log.Lines("error").size(), 0u);
+}
+
+TEST(TriggerLevelsTest, LevelNineIsLostWhenThePoachersReachTheYardWhileThePlayerWaits) {
+  TriggerLevel run(9);
+  ASSERT_NE(run.manager, nullptr);
+  run.RunFor(30);
+  ASSERT_FALSE(run.manager->GameFailed) << "after 30 s the truck is still on its way";
+  run.RunFor(10);
+  EXPECT_TRUE(run.manager->GameFailed) << "after 40 s the truck is in the post's yard";
+  EXPECT_FALSE(run.Shows("Level9/PostYard"));
+  EXPECT_TRUE(run.Shows("Level9/RangerPost")) << "the player's goal stays armed";
+  run.RunFor(2.1f);
+  EXPECT_TRUE(run.log.Contains("failed level 9"));
+}
+
+TEST(TriggerLevelsTest, LevelSevensBombMarkPlacesThePlayersBombWhenThePlayerWalksOnIt) {
+  TriggerLevel run(7);
+  ASSERT_NE(run.manager, nullptr);
+  ASSERT_FALSE(run.Shows("UI/WalkingControls/BombButton"));
+  run.WalkTo("Level7/PlantTimeBomb");
+  run.RunFor(0.1f);
+  rt::GameObject* bomb = run.engine.Find("PlayerBomb");
+  ASSERT_NE(bomb, nullptr) << "the bomb lies in the world, off its mark";
+  EXPECT_TRUE(bomb->ActiveInHierarchy());
+  EXPECT_FALSE(run.Shows("Level7/PlantTimeBomb"));
+  EXPECT_TRUE(run.Shows("UI/WalkingControls/BombButton"));
+  EXPECT_TRUE(run.log.Contains("Charge set")) << "the level's second message";
+  run.manager->TriggerBomb();
+  run.RunFor(1);
+  EXPECT_TRUE(run.Shows("UI/BombCountdown")) << "the bomb button sets the placed bomb counting";
 }
 
 }  // namespace
