@@ -4,8 +4,9 @@
 // It has no settings: the trigger object's own name and tag choose what it does.
 //   - named exactly "PlantTimeBomb": the player walking in leaves the trigger's first child
 //     (the player's bomb) in the world and shows the bomb button and the next message;
-//   - tagged "EnemyTriggerGameEnd": a collider whose root object is tagged "Enemy" fails the
-//     mission; the player is ignored;
+//   - tagged "EnemyTriggerGameEnd": a collider whose root object (the topmost, so an enemy
+//     meant to end the mission stands at the top of the scene, not under a level's root) is
+//     tagged "Enemy" fails the mission; the player is ignored;
 //   - any other: a collider whose own object is tagged "Player" completes the mission;
 //   - named with "InstantiatePlayer" and entered by anything else (the quad bike): the rider
 //     gets off and walks on from where the entering collider is.

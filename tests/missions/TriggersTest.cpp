@@ -1,13 +1,13 @@
-// The world's player triggers and the tapped door on small scenes: who walks, rides or drives
-// into which trigger and what the mission makes of it; a door tapped through the main camera.
-// Movers are character movers pushed by the test; frames are 0.2 s (triggers) and 0.02 s (door).
+// The world's player triggers and the tapped door: on small scenes, who walks, rides or drives
+// into which trigger and what the mission makes of it, and a door tapped through the main
+// camera; then the bundled levels that use them. Movers are character movers pushed by the
+// test; frames are 0.2 s on the small mission scenes and 0.02 s elsewhere.
 
 #include "missions/DoorTrigger.h"
 #include "missions/PlayerTriggers.h"
 #include "platform/camera/Camera.h"
 #include "platform/input/InputSystem.h"
 #include "platform/physics/BoxCollider.h"
-#include "platform/physics/Physics.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/setup/StandardSystems.h"
 #include "support/BundledGame.h"
