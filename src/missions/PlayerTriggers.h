@@ -26,7 +26,6 @@ class PlayerTriggers : public rt::Behaviour {
   static constexpr std::string_view kEnemyEndTag = "EnemyTriggerGameEnd";
   static constexpr std::string_view kHandOverName = "InstantiatePlayer";
 
-  void Start() override {}
   void OnTriggerEnter(rt::Collider& other) override;
 
  private:
