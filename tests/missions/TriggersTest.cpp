@@ -258,8 +258,8 @@ TEST(DoorTriggerTest, ADoorTappedTwiceSwingsOpenAndBackWhileTapsBesideItChangeNo
 
 }  // namespace
 
-// The bundled levels that use the triggers, at 0.02 s frames, with a stand-in for the walking
-// player: the scene's player given a character mover that the test walks.
+// The bundled levels that use the triggers, at 0.02 s frames, played with keys or with the
+// scene's player walked through his character mover.
 namespace {
 
 struct TriggerLevel : testsupport::BundledGame {
@@ -271,16 +271,14 @@ struct TriggerLevel : testsupport::BundledGame {
     manager = PlayLevel(levelNumber);
     RunFor(0.1f);
     player = manager ? manager->Level().LevelPlayer.Get() : nullptr;  // found while it is switched off too
-    if (player && !player->GetComponent<rt::CharacterController>()) {
-      player->AddComponent<rt::CharacterController>()->center = {0, 1, 0};
-    }
   }
-  // Walks the stand-in towards the object at `path` at 5 m/s until it stands there or the
+  // Walks the player towards the object at `path` at 5 m/s until it stands there or the
   // mission has its outcome.
   void WalkTo(const std::string& path) {
     rt::GameObject* target = engine.Find(path);
     ASSERT_NE(target, nullptr) << path;
     auto* mover = player->GetComponent<rt::CharacterController>();
+    ASSERT_NE(mover, nullptr) << "the player walks on a character mover";
     for (int step = 0; step < 2000 && !manager->GameCompleted && !manager->GameFailed; ++step) {
       rt::Vec3 toGoal = target->transform().Position() - player->transform().Position();
       toGoal.y = 0;
@@ -302,8 +300,10 @@ struct TriggerLevel : testsupport::BundledGame {
     return ridden;
   }
   void Tap(rt::Vec3 world) {
+    // The pointer comes to rest over the point first, so the tap is no drag across the look pad.
     const rt::Vec3 screen = rt::Camera::Main()->WorldToScreenPoint(world);
     input.SetPointer({screen.x, screen.y});
+    engine.Frame(frame);
     input.PointerButton(0, true);
     engine.Frame(frame);
     input.PointerButton(0, false);
@@ -341,8 +341,12 @@ TEST(TriggerLevelsTest, LevelNineIsRiddenToTheBarrierThenWonOnFootBeforeThePoach
   EXPECT_TRUE(arm->GetComponent<game::DoorTrigger>()->IsOpened()) << "the tap met the barrier's arm";
   EXPECT_GT(arm->transform().TransformPoint({2.8f, 0, 0}).y, 2.5f) << "its far end is up";
 
-  run.WalkTo("Level9/RangerPost");
-  EXPECT_TRUE(run.manager->GameCompleted) << "the walker reaches the post";
+  // W walks him on through the gap beside the barrier.
+  run.input.PressKey(rt::Key::W);
+  float walked = 0;
+  for (; walked < 20 && !run.manager->GameCompleted; walked += run.frame) run.engine.Frame(run.frame);
+  run.input.ReleaseKey(rt::Key::W);
+  EXPECT_TRUE(run.manager->GameCompleted) << "after " << walked << " s on foot the walker reaches the post";
   EXPECT_FALSE(run.manager->GameFailed) << "before the poachers";
   run.RunFor(2.1f);
   EXPECT_TRUE(run.log.Contains("completed level 9"));
