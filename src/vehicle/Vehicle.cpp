@@ -2,8 +2,10 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/physics/Physics.h"
 #include "vehicle/Absorber.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace game {
@@ -34,8 +36,10 @@ RT_REGISTER(Vehicle) {
 }
 
 void Vehicle::OnEnable() {
+  totalMass_ = 0;
   for (rt::Rigidbody* rb : gameObject().GetComponentsInChildren<rt::Rigidbody>()) {
     rb->maxAngularVelocity = kMaxAngularVelocity;
+    totalMass_ += rb->mass;
   }
   velocityMPS = 0;
   if (body && centerOfMass) body->SetCenterOfMass(centerOfMass->LocalPosition());
@@ -75,6 +79,24 @@ void Vehicle::FixedUpdate() {
     const float d = rt::Dot(lateral, right);
     const float sign = d > 0 ? -1.0f : 1.0f;
     rb->AddRelativeForce({sign * mass * rt::Magnitude(lateral), 0, 0});  // N, body frame
+  }
+
+  // A braked bike at a standstill stays where it was parked. Held only by the motors of its
+  // light wheels through their arms, the heavy body would creep down a slope, the solver
+  // giving back most of each step's pull; so below a walking pace the brakes hold the whole
+  // vehicle themselves: they take out its rolling and sliding and bear the slope's pull, as
+  // far as the tyres' grip would (the suspension's travel along the body's up is left alone).
+  const bool braking = controller->frontBrake > kBrakeHeld || controller->backBrake > kBrakeHeld;
+  const rt::Vec3 onGround = v - rt::Project(v, t.Up());  // m/s, world
+  if (braking && rt::Magnitude(onGround) < kParkBelowSpeed) {
+    const float held = std::max(mass, totalMass_);  // kg
+    const rt::Vec3 g = rt::Physics::Gravity();        // m/s², world
+    const rt::Vec3 into = rt::Project(g, t.Up());
+    rt::Vec3 pull = g - into;
+    const float grip = kParkingGrip * rt::Magnitude(into);
+    if (rt::Magnitude(pull) > grip) pull = rt::Normalized(pull) * grip;
+    rb->AddForce(-onGround * held, rt::ForceMode::Impulse);
+    rb->AddForce(-pull * held);
   }
 
   // Damp rolling always, and yawing less the harder the rider steers.
