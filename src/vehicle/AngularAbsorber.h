@@ -25,11 +25,11 @@ class AngularAbsorber : public Absorber {
  public:
   // Configuration of the arm's joint and body for set-up.
   struct Parameters {
-    std::string name;   // name of the absorber object the record belongs to
-    float torque = 0;   // spring strength of the arm's joint (N·m per radian)
-    float damper = 0;   // damper of the arm's joint (N·m per radian per second)
-    float limit = 0;    // swing either way from the mounted angle (degrees)
-    float mass = 0;     // mass of the arm body (kg)
+    std::string name;  // name of the absorber object the record belongs to
+    float torque = 0;  // spring strength of the arm's joint (N·m per radian)
+    float damper = 0;  // damper of the arm's joint (N·m per radian per second)
+    float limit = 0;   // swing either way from the mounted angle (degrees)
+    float mass = 0;    // mass of the arm body (kg)
 
     // Equal when every tuning value is; the name is not compared.
     friend bool operator==(const Parameters& a, const Parameters& b) {
@@ -50,8 +50,8 @@ class AngularAbsorber : public Absorber {
   rt::Ref<Spring> springDetail;   // the spring drawn for this arm; found when enabled
   float upDirection = 1;          // +1 mounted upright relative to the vehicle, -1 upside down
   Parameters parameters;
-  Parameters oldParameters;       // set-up only
-  rt::Ref<rt::Transform> root;    // the vehicle's object; found when enabled
+  Parameters oldParameters;     // set-up only
+  rt::Ref<rt::Transform> root;  // the vehicle's object; found when enabled
 
   void OnEnable() override;
   void LateUpdate() override;

@@ -5,7 +5,6 @@
 #include "platform/physics/Physics.h"
 #include "vehicle/Absorber.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace game {
@@ -36,10 +35,8 @@ RT_REGISTER(Vehicle) {
 }
 
 void Vehicle::OnEnable() {
-  totalMass_ = 0;
   for (rt::Rigidbody* rb : gameObject().GetComponentsInChildren<rt::Rigidbody>()) {
     rb->maxAngularVelocity = kMaxAngularVelocity;
-    totalMass_ += rb->mass;
   }
   velocityMPS = 0;
   if (body && centerOfMass) body->SetCenterOfMass(centerOfMass->LocalPosition());
@@ -89,8 +86,8 @@ void Vehicle::FixedUpdate() {
   const bool braking = controller->frontBrake > kBrakeHeld || controller->backBrake > kBrakeHeld;
   const rt::Vec3 onGround = v - rt::Project(v, t.Up());  // m/s, world
   if (braking && rt::Magnitude(onGround) < kParkBelowSpeed) {
-    const float held = std::max(mass, totalMass_);  // kg
-    const rt::Vec3 g = rt::Physics::Gravity();        // m/s², world
+    const float held = DynamicMass(transform());  // kg
+    const rt::Vec3 g = rt::Physics::Gravity();    // m/s², world
     const rt::Vec3 into = rt::Project(g, t.Up());
     rt::Vec3 pull = g - into;
     const float grip = kParkingGrip * rt::Magnitude(into);
@@ -105,6 +102,19 @@ void Vehicle::FixedUpdate() {
   const float yaw = rt::Clamp(rt::Dot(w, t.Up()), -kDampedSpinLimit, kDampedSpinLimit);
   rb->AddRelativeTorque({0, 0, -roll * mass});  // N·m, body frame
   rb->AddRelativeTorque({0, -yaw * mass * (1 - std::fabs(controller->turn())), 0});
+}
+
+float Vehicle::DynamicMass(const rt::Transform& part) {
+  // Walked by hand: this runs in the fixed step, where a gathered list would allocate.
+  float mass = 0;
+  if (const rt::Rigidbody* rb = part.gameObject().GetComponent<rt::Rigidbody>();
+      rb && rb->IsEnabled() && !rb->isKinematic) {
+    mass += rb->mass;
+  }
+  for (const rt::Transform* child : part.Children()) {
+    if (child->gameObject().ActiveInHierarchy()) mass += DynamicMass(*child);
+  }
+  return mass;
 }
 
 void Vehicle::HandSpeedToMotorWheels() {

@@ -8,9 +8,9 @@
 // `velocityMPS` and writes the result into the wheels that drive or brake, and each wheel
 // hands it to its axle motor in its own fixed step. Independently, while the controller is
 // enabled, the body stabilises itself every fixed step: it pushes against sideways sliding,
-// damps rolling and yawing, and holds still when braked at a standstill. Its steering, absorbers and wheels are switched on and off
-// with it, and late in every frame it raises OnUpdade, on which the wheels hanging directly
-// on it place their visuals.
+// damps rolling and yawing, and holds still when braked at a standstill. Its steering,
+// absorbers and wheels are switched on and off with it, and late in every frame it raises
+// OnUpdade, on which the wheels hanging directly on it place their visuals.
 //
 // A wheel whose `steering` is set is a steered (front) wheel; any other is a rear wheel.
 // Directions are the vehicle object's (world space); forces N, torques N·m, spins rad/s.
@@ -114,7 +114,8 @@ class Vehicle : public rt::Behaviour {
   void OnTrigger(bool isOn);
   void HandSpeedToMotorWheels();
   void StopWheels();
-  float totalMass_ = 0;  // of every body of the vehicle, summed when enabled (kg)
+  // Mass of the dynamic bodies at and below `part` that are active now (kg).
+  static float DynamicMass(const rt::Transform& part);
 };
 
 }  // namespace game

@@ -85,7 +85,8 @@ class Ride : public BikeScene {
   // Throttle on below `speedMPS` and off above it, every frame.
   void Cruise(float speedMPS) { keys.Hold(rt::Key::W, ForwardSpeed() < speedMPS); }
   // Frames until `done` or `seconds`, with `rider` before each; tracks the lowest uprightness.
-  float Ride_(float seconds, const std::function<void()>& rider, const std::function<bool()>& done = [] { return false; }) {
+  float Ride_(
+      float seconds, const std::function<void()>& rider, const std::function<bool()>& done = [] { return false; }) {
     return RunUntil(seconds, [&] {
       lowestUpright = std::min(lowestUpright, Upright());
       if (done()) return true;
@@ -128,10 +129,13 @@ Verdict OverRidges(float heightM, float speedMPS) {
   }
   const float lastRidge = kFirst + kSpacing * (kCount - 1);
   float offBody = 0;  // the visible wheels follow the physical ones, late in every frame (m)
-  ride.Ride_(20, [&] {
-    ride.Cruise(speedMPS);
-    offBody = std::max(offBody, ride.WheelsOffTheirBodies());
-  }, [&] { return ride.Position().z > lastRidge + 5; });
+  ride.Ride_(
+      20,
+      [&] {
+        ride.Cruise(speedMPS);
+        offBody = std::max(offBody, ride.WheelsOffTheirBodies());
+      },
+      [&] { return ride.Position().z > lastRidge + 5; });
   ride.keys.Hold(rt::Key::W, false);
   float lowest = ride.lowestUpright;
   ride.RunFor(2);
@@ -153,11 +157,10 @@ Verdict UpARamp(float slopeDeg) {
   const float along = kRise / std::sin(slopeDeg * rt::kDeg2Rad);
   ride.Block({0, kRise / 2, kFoot + length / 2}, {6, 1, along + 0.2f}, slopeDeg);
   ride.Block({0, kRise, top + 20}, {6, 1, 40});
-  const float t = ride.Ride_(15, [&] { ride.keys.Hold(rt::Key::W, true); },
-                             [&] { return ride.Position().z > top + 5; });
+  const float t = ride.Ride_(
+      15, [&] { ride.keys.Hold(rt::Key::W, true); }, [&] { return ride.Position().z > top + 5; });
   Verdict v;
-  v.ok = ride.Position().z > top + 5 && ride.Position().y > kRise && ride.lowestUpright > 0.5f &&
-         ride.Upright() > 0.9f;
+  v.ok = ride.Position().z > top + 5 && ride.Position().y > kRise && ride.lowestUpright > 0.5f && ride.Upright() > 0.9f;
   v.why = "at " + Fixed(t, 1) + " s the bike was " + Fixed(ride.Position().z - top, 1) + " m past the top, " +
           Fixed(ride.Position().y, 2) + " m up, at " + Fixed(ride.ForwardSpeed(), 1) + " m/s, tilted at most " +
           Fixed(TiltDeg(ride.lowestUpright), 1) + " degrees";
@@ -239,9 +242,10 @@ Verdict OverTheHills(float alongZ) {
   const float endTilt = TiltDeg(rt::Dot(bike->transform().Up(), rt::vec::kUp));
   Verdict v;
   v.ok = end.x >= finish && endTilt < 45;
-  v.why = "after " + Fixed(t, 1) + " s the bike was " + Fixed(end.x - start.x, 1) + " m east of the start (the far edge at " +
-          Fixed(finish - start.x, 0) + " m), had climbed " + Fixed(climbed, 1) + " m in all, tilted at most " +
-          Fixed(TiltDeg(lowest), 1) + " degrees on the way and " + Fixed(endTilt, 1) + " at the edge";
+  v.why = "after " + Fixed(t, 1) + " s the bike was " + Fixed(end.x - start.x, 1) +
+          " m east of the start (the far edge at " + Fixed(finish - start.x, 0) + " m), had climbed " +
+          Fixed(climbed, 1) + " m in all, tilted at most " + Fixed(TiltDeg(lowest), 1) + " degrees on the way and " +
+          Fixed(endTilt, 1) + " at the edge";
   return v;
 }
 

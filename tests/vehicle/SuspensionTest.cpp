@@ -66,8 +66,8 @@ struct Arm {
 TEST(SpringTest, TheCoilStretchesWithTheDistanceBetweenItsPivots) {
   // The arm's end rises or drops with the whole absorber; the mount stays on the frame.
   struct Case {
-    float riseM;     // of the arm's end from where it started
-    float coilZ;     // the coil's Z scale then
+    float riseM;  // of the arm's end from where it started
+    float coilZ;  // the coil's Z scale then
   } cases[] = {{0.05f, 1.2f}, {0, 1.5f}, {-0.05f, 1.8f}};
   for (const Case& c : cases) {
     Arm arm;
@@ -105,12 +105,12 @@ TEST(SpringTest, TryToSetFindsThePartsByTheirNames) {
   // because the end piece and pivot tests come before the coil's.
   Arm arm;
   game::Spring& s = *arm.spring;
-  rt::Transform* const given[] = {s.springDownDetail.Get(), s.springUpDetail.Get(), s.downPivot.Get(),
-                                  s.upPivot.Get(), s.spring.Get()};
+  rt::Transform* const given[] = {s.springDownDetail.Get(), s.springUpDetail.Get(), s.downPivot.Get(), s.upPivot.Get(),
+                                  s.spring.Get()};
   s.TryToSetFromEditorWindow(nullptr, nullptr, nullptr, nullptr, nullptr);
   s.TryToSet(&arm.frame->transform());  // the end pieces moved up to the frame when attached
-  rt::Transform* const found[] = {s.springDownDetail.Get(), s.springUpDetail.Get(), s.downPivot.Get(),
-                                  s.upPivot.Get(), s.spring.Get()};
+  rt::Transform* const found[] = {s.springDownDetail.Get(), s.springUpDetail.Get(), s.downPivot.Get(), s.upPivot.Get(),
+                                  s.spring.Get()};
   const char* const part[] = {"lower end piece", "upper end piece", "lower pivot", "upper pivot", "coil"};
   for (int i = 0; i < 5; ++i) {
     ASSERT_NE(found[i], nullptr) << part[i];

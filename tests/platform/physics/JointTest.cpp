@@ -120,8 +120,8 @@ TEST_F(JointTest, ASpringHoldsALightArmAsStiffAsAsked) {
     hinge->useSpring = true;
     hinge->spring = rt::JointSpring{c.stiffness, 2, 0};
     local.RunFrames(150, kFrame);
-    EXPECT_NEAR(hinge->Angle(), -c.sagDeg, 0.1f) << "after 3 s a " << c.stiffness << " N·m/rad spring holds the bar "
-                                                 << c.sagDeg << " degrees below level";
+    EXPECT_NEAR(hinge->Angle(), -c.sagDeg, 0.1f)
+        << "after 3 s a " << c.stiffness << " N·m/rad spring holds the bar " << c.sagDeg << " degrees below level";
     EXPECT_NEAR(hinge->Velocity(), 0, 0.5f) << "at rest";
   }
 }

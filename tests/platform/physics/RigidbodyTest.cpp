@@ -98,9 +98,9 @@ TEST_F(RigidbodyTest, AGivenInertiaTensorReplacesTheOneOfTheShape) {
   } cases[] = {{{1, 0, 0}, {0.01f, 0, 0}}, {{0, 1, 0}, {0, 0.005f, 0}}, {{0, 0, 1}, {0, 0, 0.0025f}}};
   for (const Case& c : cases) {
     const Vec3 spin = spinFromOneStep(c.torque);
-    EXPECT_NEAR(rt::Distance(spin, c.spin), 0, 1e-4f) << "1 N·m about " << c.torque.x << "," << c.torque.y << ","
-                                                      << c.torque.z << " spins it at " << spin.x << "," << spin.y
-                                                      << "," << spin.z;
+    EXPECT_NEAR(rt::Distance(spin, c.spin), 0, 1e-4f)
+        << "1 N·m about " << c.torque.x << "," << c.torque.y << "," << c.torque.z << " spins it at " << spin.x << ","
+        << spin.y << "," << spin.z;
   }
   Body(ball)->inertiaTensor = {0, 0, 0};
   engine.Frame(kFrame);
