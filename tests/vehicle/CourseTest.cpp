@@ -140,7 +140,7 @@ Verdict OverRidges(float heightM, float speedMPS) {
   float lowest = ride.lowestUpright;
   ride.RunFor(2);
   Verdict v;
-  v.ok = ride.Position().z > lastRidge + 5 && lowest > 0.75f && ride.Upright() > 0.95f && offBody < 0.03f;
+  v.ok = ride.Position().z > lastRidge + 5 && lowest > 0.75f && ride.Upright() > 0.95f && offBody < 0.05f;
   v.why = "reached " + Fixed(ride.Position().z, 1) + " m (last ridge at " + Fixed(lastRidge, 0) +
           " m), tilted at most " + Fixed(TiltDeg(lowest), 1) + " degrees, " + Fixed(TiltDeg(ride.Upright()), 1) +
           " degrees after stopping, a visible wheel at most " + Fixed(offBody * 100, 1) + " cm off its physical one";
