@@ -2,6 +2,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/physics/Physics.h"
 #include "vehicle/Absorber.h"
 
 #include <cmath>
@@ -77,12 +78,43 @@ void Vehicle::FixedUpdate() {
     rb->AddRelativeForce({sign * mass * rt::Magnitude(lateral), 0, 0});  // N, body frame
   }
 
+  // A braked bike at a standstill stays where it was parked. Held only by the motors of its
+  // light wheels through their arms, the heavy body would creep down a slope, the solver
+  // giving back most of each step's pull; so below a walking pace the brakes hold the whole
+  // vehicle themselves: they take out its rolling and sliding and bear the slope's pull, as
+  // far as the tyres' grip would (the suspension's travel along the body's up is left alone).
+  const bool braking = controller->frontBrake > kBrakeHeld || controller->backBrake > kBrakeHeld;
+  const rt::Vec3 onGround = v - rt::Project(v, t.Up());  // m/s, world
+  if (braking && rt::Magnitude(onGround) < kParkBelowSpeed) {
+    const float held = DynamicMass(transform());  // kg
+    const rt::Vec3 g = rt::Physics::Gravity();    // m/s², world
+    const rt::Vec3 into = rt::Project(g, t.Up());
+    rt::Vec3 pull = g - into;
+    const float grip = kParkingGrip * rt::Magnitude(into);
+    if (rt::Magnitude(pull) > grip) pull = rt::Normalized(pull) * grip;
+    rb->AddForce(-onGround * held, rt::ForceMode::Impulse);
+    rb->AddForce(-pull * held);
+  }
+
   // Damp rolling always, and yawing less the harder the rider steers.
   const rt::Vec3 w = rb->AngularVelocity();  // rad/s, world
   const float roll = rt::Clamp(rt::Dot(w, t.Forward()), -kDampedSpinLimit, kDampedSpinLimit);
   const float yaw = rt::Clamp(rt::Dot(w, t.Up()), -kDampedSpinLimit, kDampedSpinLimit);
   rb->AddRelativeTorque({0, 0, -roll * mass});  // N·m, body frame
   rb->AddRelativeTorque({0, -yaw * mass * (1 - std::fabs(controller->turn())), 0});
+}
+
+float Vehicle::DynamicMass(const rt::Transform& part) {
+  // Walked by hand: this runs in the fixed step, where a gathered list would allocate.
+  float mass = 0;
+  if (const rt::Rigidbody* rb = part.gameObject().GetComponent<rt::Rigidbody>();
+      rb && rb->IsEnabled() && !rb->isKinematic) {
+    mass += rb->mass;
+  }
+  for (const rt::Transform* child : part.Children()) {
+    if (child->gameObject().ActiveInHierarchy()) mass += DynamicMass(*child);
+  }
+  return mass;
 }
 
 void Vehicle::HandSpeedToMotorWheels() {

@@ -7,10 +7,10 @@
 // drive command and one steering command per fixed step; each drive command changes
 // `velocityMPS` and writes the result into the wheels that drive or brake, and each wheel
 // hands it to its axle motor in its own fixed step. Independently, while the controller is
-// enabled, the body stabilises itself every fixed step: it pushes against sideways sliding
-// and damps rolling and yawing. Its steering, absorbers and wheels are switched on and off
-// with it, and late in every frame it raises OnUpdade, on which the wheels hanging directly
-// on it place their visuals.
+// enabled, the body stabilises itself every fixed step: it pushes against sideways sliding,
+// damps rolling and yawing, and holds still when braked at a standstill. Its steering,
+// absorbers and wheels are switched on and off with it, and late in every frame it raises
+// OnUpdade, on which the wheels hanging directly on it place their visuals.
 //
 // A wheel whose `steering` is set is a steered (front) wheel; any other is a rear wheel.
 // Directions are the vehicle object's (world space); forces N, torques N·m, spins rad/s.
@@ -38,6 +38,9 @@ class Vehicle : public rt::Behaviour {
   static constexpr float kStabiliseAboveSpeed = 2.5f;   // anti-slide works above this (m/s)
   static constexpr float kOpposingThrottleFactor = 10;  // throttle against the rolling direction
   static constexpr float kDampedSpinLimit = 50;         // roll and yaw rates clamp (rad/s)
+  static constexpr float kParkBelowSpeed = 0.5f;        // a braked body slower than this holds still (m/s)
+  static constexpr float kBrakeHeld = 0.1f;             // brake input the controller acts on (0..1)
+  static constexpr float kParkingGrip = 0.9f;           // slope pull the parked brakes bear, per unit of weight
 
   // Drive configuration.
   struct Parameters {
@@ -111,6 +114,8 @@ class Vehicle : public rt::Behaviour {
   void OnTrigger(bool isOn);
   void HandSpeedToMotorWheels();
   void StopWheels();
+  // Mass of the dynamic bodies at and below `part` that are active now (kg).
+  static float DynamicMass(const rt::Transform& part);
 };
 
 }  // namespace game

@@ -3,6 +3,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/physics/Physics.h"
+#include "vehicle/Frames.h"
 #include "vehicle/Vehicle.h"
 
 #include <cmath>
@@ -16,17 +17,6 @@ rt::Notification<>* LateNotificationOf(rt::Component* source) {
   if (auto* a = dynamic_cast<Absorber*>(source)) return &a->OnUpdade;
   if (auto* v = dynamic_cast<Vehicle*>(source)) return &v->OnUpdade;
   return nullptr;
-}
-
-// Offset of world point `w` along p's unit axes, ignoring p's scale (m).
-rt::Vec3 UnscaledLocalOffset(const rt::Transform& p, rt::Vec3 w) {
-  const rt::Vec3 d = w - p.Position();
-  return {rt::Dot(d, p.Right()), rt::Dot(d, p.Up()), rt::Dot(d, p.Forward())};
-}
-
-// World point at offset `l` along p's unit axes, ignoring p's scale (m).
-rt::Vec3 UnscaledWorldPoint(const rt::Transform& p, rt::Vec3 l) {
-  return p.Position() + p.Right() * l.x + p.Up() * l.y + p.Forward() * l.z;
 }
 
 }  // namespace
@@ -105,8 +95,9 @@ void Wheel::OnDisable() {
 }
 
 void Wheel::FixedUpdate() {
-  // At or above the top speed the motor keeps its last target; reverse is always handed on.
-  if (velocityMPS != oldVelocityMPS && velocityMPS < maxVelocityMPS) {
+  // Above the top speed the motor keeps its last target; the top itself and reverse are
+  // handed on (a boost reaches the top in a few big steps and must not stop short of it).
+  if (velocityMPS != oldVelocityMPS && velocityMPS <= maxVelocityMPS) {
     oldVelocityMPS = velocityMPS;
     if (joint) joint->SetMotor({velocityMPS * rt::kRad2Deg / radius, tractionForce * radius, false});
   }

@@ -1,7 +1,8 @@
 #pragma once
 // The bundled quad bike on open ground, built in code: one large static box whose top face
 // passes through the origin, flat or tilted so that it rises towards +z at `slopeDeg`, and the
-// bike copied from its template standing on its wheels at the origin, facing up the slope.
+// bike copied from its template standing on its wheels at the origin, facing up the slope (or
+// turned `headingDeg` to the right of that, across it).
 // The bike comes with its own driving controller, switched on; tests that call the body's
 // commands themselves switch it off. Its rider stays off (the bike alone is measured here)
 // unless `withRider` is set. Frames are fixed at 0.02 s, one physics step each.
@@ -32,7 +33,7 @@ class BikeScene {
   rt::Rigidbody* body = nullptr;
   game::VehicleUserController* controller = nullptr;
 
-  explicit BikeScene(float slopeDeg = 0, bool withRider = false) {
+  explicit BikeScene(float slopeDeg = 0, bool withRider = false, float headingDeg = 0) {
     // Nose up about the bike's right axis: +z climbs.
     const rt::Quat tilt = rt::Euler(-slopeDeg, 0, 0);
     const rt::Vec3 up = tilt * rt::vec::kUp;
@@ -46,7 +47,7 @@ class BikeScene {
     std::string why;
     rt::Asset<rt::Template> quad = rt::LoadTemplate("QuadBike", &why);
     if (!quad) throw std::runtime_error("the bundled QuadBike template: " + why);
-    bike = rt::Instantiate(quad, up * kAxleHeight, tilt);
+    bike = rt::Instantiate(quad, up * kAxleHeight, tilt * rt::Euler(0, headingDeg, 0));
     if (rt::Transform* rider = bike->transform().Find("Rider"); rider && !withRider) rider->gameObject().SetActive(false);
     vehicle = bike->GetComponent<game::QuadBike>();
     body = bike->GetComponent<rt::Rigidbody>();

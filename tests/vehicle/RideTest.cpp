@@ -130,10 +130,9 @@ TEST(RideTest, BoostReachesTenMetresPerSecondSoonerThanThrottle) {
   EXPECT_LT(throttle.toTenS, 4.2f) << table.str() << "throttle alone reaches 10 m/s within 4.2 s";
   EXPECT_NEAR(throttle.after6sMPS, 15, 0.4f) << table.str() << "and the 15 m/s top speed within 6 s";
   EXPECT_LT(boost.toTenS, throttle.toTenS - 0.8f) << table.str() << "boost gets there at least 0.8 s sooner";
-  // Boost tops out at 12 m/s, below the 15 m/s top speed: the commanded speed jumps to the top
-  // in three steps, and a wheel hands no speed at or above the top to its motor, so the motors
-  // keep the one handed before.
-  EXPECT_GT(boost.after6sMPS, 11.5f) << table.str() << "and holds the bike above 11.5 m/s";
+  // The commanded speed jumps to the top in three steps; the wheels hand the top itself to
+  // their motors, so boost runs the bike as fast as throttle does.
+  EXPECT_NEAR(boost.after6sMPS, 15, 0.4f) << table.str() << "and holds the bike at the 15 m/s top speed";
 }
 
 TEST(RideTest, BrakesStopTheBikeFromTenMetresPerSecond) {

@@ -2,6 +2,7 @@
 // switches, the steering joint, the late-frame placement and spin, and the subscription.
 
 #include "VehicleRig.h"
+#include "vehicle/AngularAbsorber.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,7 @@ TEST_F(WheelTest, EnablingTurnsPowerIntoTractionAndMotorForce) {
   EXPECT_NEAR(w.joint->motor.targetVelocity, 572.958f, 1e-2f) << "the current speed goes to the motor at once";
 }
 
-TEST_F(WheelTest, OnlySpeedsBelowTheTopSpeedReachTheMotorAndEachOnlyOnce) {
+TEST_F(WheelTest, OnlySpeedsUpToTheTopSpeedReachTheMotorAndEachOnlyOnce) {
   struct Case {
     float velocityMPS;     // written by the body (m/s)
     float expectedTarget;  // motor target after the step (deg/s)
@@ -44,9 +45,9 @@ TEST_F(WheelTest, OnlySpeedsBelowTheTopSpeedReachTheMotorAndEachOnlyOnce) {
     const char* why;
   } cases[] = {
       {3, 572.958f, 3, "3 m/s on 0.3 m is about 572.96 deg/s"},
-      {10, 572.958f, 3, "the top speed itself is not handed over"},
-      {12, 572.958f, 3, "nor anything above it"},
-      {9.99f, 1907.95f, 9.99f, "just below it is"},
+      {12, 572.958f, 3, "a speed above the top is not handed over"},
+      {10, 1909.86f, 10, "the top speed itself is, so that a boost that jumps to it gets there"},
+      {9.99f, 1907.95f, 9.99f, "and just below it"},
       {-10, -1909.86f, -10, "reverse is always handed over"},
       {-25, -4774.65f, -25, "even beyond the top speed"},
   };
@@ -130,7 +131,7 @@ TEST_F(WheelTest, RepeatedEnablingLeavesOneLateFrameSubscription) {
 TEST(WheelAbsorberTest, AWheelBelowAnAbsorberJoinsTheAbsorberInstead) {
   game::Absorber* arm = nullptr;
   VehicleRig rig({{"Wheel", false, true, false, {0.5f, 0, 0}}},
-                 [&](VehicleRig& r) { arm = r.wheels[0].absorber->AddComponent<game::Absorber>(); });
+                 [&](VehicleRig& r) { arm = r.wheels[0].absorber->AddComponent<game::AngularAbsorber>(); });
   EXPECT_EQ(arm->OnUpdade.Count(), 1u);
   EXPECT_EQ(rig.bike->OnUpdade.Count(), 0u);
   rig.wheels[0].wheel->SetEnabled(false);

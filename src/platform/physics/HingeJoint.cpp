@@ -5,6 +5,7 @@
 namespace rt {
 
 RT_REGISTER(HingeJoint) {
+  RT_FIELD(solverIterations);
   RT_FIELD(useMotor);
   RT_FIELD(motor);
   RT_FIELD(useSpring);

@@ -56,6 +56,11 @@ struct JointLimits {
 class HingeJoint : public Joint {
   RT_COMPONENT(HingeJoint, Joint)
  public:
+  // Solver passes over this joint per fixed step; 0 (or fewer than the world's) takes the
+  // world's. A chain of light bodies under a heavy one (a wheel on its arm) holds together
+  // better with more. Read when the joint is created.
+  int solverIterations = 0;
+
   bool useMotor = false;
   JointMotor motor;
   bool useSpring = false;

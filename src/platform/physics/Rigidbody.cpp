@@ -18,6 +18,7 @@ RT_REGISTER(Rigidbody) {
   RT_FIELD(constraints);
   RT_FIELD(centerOfMass);
   RT_FIELD(automaticCenterOfMass);
+  RT_FIELD(inertiaTensor);
 }
 
 Rigidbody::~Rigidbody() {

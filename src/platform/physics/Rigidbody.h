@@ -40,6 +40,11 @@ class Rigidbody : public Behaviour {
   // the centroid of the colliders here; writing a different value turns it off.
   Vec3 centerOfMass{0, 0, 0};
   bool automaticCenterOfMass = true;
+  // Principal moments of inertia about the centre of mass, along the object's axes (kg·m²).
+  // All zero: taken from the colliders (a 0.5 m ball of the body's mass without any). A light
+  // link between heavy bodies (a suspension arm) may be given more than its shape has, so
+  // that the springs and dampers on its joints stay steady.
+  Vec3 inertiaTensor{0, 0, 0};
 
   ~Rigidbody() override;
 

@@ -101,6 +101,31 @@ TEST_F(JointTest, ASpringDrivenHingeSettlesAtItsTargetAngle) {
   }
 }
 
+TEST_F(JointTest, ASpringHoldsALightArmAsStiffAsAsked) {
+  // A 1 kg, 0.5 m bar hinged to the world at one end about +z, level at the start: its weight
+  // pulls with 1 * 9.81 * 0.25 = 2.45 N·m about the pivot. Sprung towards level, it sags by
+  // torque / stiffness. A spring softened to the light bar's inertia would let it sag eight
+  // times as far.
+  struct Case {
+    float stiffness;  // N·m per radian
+    float sagDeg;     // 2.45 N·m / stiffness, in degrees
+  } cases[] = {{100, 1.405f}, {400, 0.351f}};
+  for (const Case& c : cases) {
+    rt::Engine local;
+    SceneBuilder s{local};
+    rt::GameObject* bar = s.Box("Bar", {0.25f, 1, 0}, {0.5f, 0.05f, 0.05f}, 1);
+    auto* hinge = bar->AddComponent<rt::HingeJoint>();
+    hinge->anchor = {-0.25f, 0, 0};
+    hinge->axis = {0, 0, 1};
+    hinge->useSpring = true;
+    hinge->spring = rt::JointSpring{c.stiffness, 2, 0};
+    local.RunFrames(150, kFrame);
+    EXPECT_NEAR(hinge->Angle(), -c.sagDeg, 0.1f)
+        << "after 3 s a " << c.stiffness << " N·m/rad spring holds the bar " << c.sagDeg << " degrees below level";
+    EXPECT_NEAR(hinge->Velocity(), 0, 0.5f) << "at rest";
+  }
+}
+
 TEST_F(JointTest, LimitsHoldAgainstAMotorDrivingIntoThem) {
   // A door: a bar hinged at one end about +y, driven both ways into its stops.
   rt::GameObject* frame = scene.Box("Frame", {0, 1, 0}, {0.2f, 2, 0.2f}, 1);

@@ -76,6 +76,37 @@ TEST_F(RigidbodyTest, ForceModesChangeVelocityByTheirOwnRules) {
   EXPECT_LT(Body(lever)->AngularVelocity().y, -1) << "pushing +z at +x turns it about -y";
 }
 
+TEST_F(RigidbodyTest, AGivenInertiaTensorReplacesTheOneOfTheShape) {
+  // A 1 kg ball of 0.5 m radius has 0.1 kg·m² about every axis; one 0.02 s step of 1 N·m
+  // spins it at 0.2 rad/s. Given 2, 4 and 8 kg·m² about x, y and z, the same torque spins it
+  // twenty, forty and eighty times slower.
+  rt::Physics::SetGravity({0, 0, 0});
+  rt::GameObject* ball = scene.Ball("Ball", {0, 0, 0}, 0.5f, 1);
+  Body(ball)->angularDrag = 0;
+  auto spinFromOneStep = [&](Vec3 torque) {
+    Body(ball)->SetAngularVelocity({0, 0, 0});
+    Body(ball)->AddTorque(torque);
+    engine.Frame(kFrame);
+    return Body(ball)->AngularVelocity();
+  };
+  engine.Frame(kFrame);
+  EXPECT_NEAR(spinFromOneStep({1, 0, 0}).x, 0.2f, 1e-3f) << "the ball's own inertia";
+  Body(ball)->inertiaTensor = {2, 4, 8};  // written at run time: applied before the next step
+  struct Case {
+    Vec3 torque;  // N·m, world
+    Vec3 spin;    // rad/s after one step
+  } cases[] = {{{1, 0, 0}, {0.01f, 0, 0}}, {{0, 1, 0}, {0, 0.005f, 0}}, {{0, 0, 1}, {0, 0, 0.0025f}}};
+  for (const Case& c : cases) {
+    const Vec3 spin = spinFromOneStep(c.torque);
+    EXPECT_NEAR(rt::Distance(spin, c.spin), 0, 1e-4f)
+        << "1 N·m about " << c.torque.x << "," << c.torque.y << "," << c.torque.z << " spins it at " << spin.x << ","
+        << spin.y << "," << spin.z;
+  }
+  Body(ball)->inertiaTensor = {0, 0, 0};
+  engine.Frame(kFrame);
+  EXPECT_NEAR(spinFromOneStep({1, 0, 0}).x, 0.2f, 1e-3f) << "back to the shape's own once cleared";
+}
+
 TEST_F(RigidbodyTest, ExplosionPushesBodiesInsideItsRadiusAndLeavesTheOthersAlone) {
   rt::Physics::SetGravity({0, 0, 0});
   rt::GameObject* near = scene.Ball("Near", {3, 0, 0}, 0.5f, 1);

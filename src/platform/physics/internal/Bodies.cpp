@@ -135,6 +135,7 @@ void WorldImpl::RebuildBody(BodyProxy& b) {
   // The pair filter reads these as soon as the body enters the broadphase.
   const Rigidbody& rb = *b.rb;
   b.mass = rb.mass;
+  b.inertiaTensor = rb.inertiaTensor;
   b.kinematic = settings.kinematic;
   b.useGravity = rb.useGravity;
   b.constraints = rb.constraints;
@@ -212,6 +213,7 @@ BodySettings WorldImpl::ReadBodySettings(const BodyProxy& b, const btCollisionSh
     inertia = CompoundInertia(b.solids, ComShift(b), mass);
   else if (!b.solids.empty())
     shape.calculateLocalInertia(mass, inertia);
+  if (rb.inertiaTensor != Vec3{0, 0, 0}) inertia = ToBt(glm::max(rb.inertiaTensor, Vec3{1e-6f, 1e-6f, 1e-6f}));
 
   BodySettings s;
   s.kinematic = rb.isKinematic;

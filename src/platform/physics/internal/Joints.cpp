@@ -21,6 +21,9 @@ std::pair<float, float> AngleRange(float min, float max) {
   return a <= b ? std::pair{a, b} : std::pair{b, a};
 }
 
+// Share of a hinge's position error corrected per step.
+constexpr float kHoldErp = 0.8f;
+
 }  // namespace
 
 void WorldImpl::RemoveJointConstraint(JointProxy& j) {
@@ -98,6 +101,10 @@ void WorldImpl::BuildJoint(JointProxy& j) {
     c.setLinearUpperLimit(btVector3(0, 0, 0));
     c.setLimit(4, 0, 0);
     c.setLimit(5, 0, 0);
+    // Drift from the pivot and off the axis is taken out at kHoldErp a step: Bullet's 20 % lets
+    // a light link (a suspension arm, a wheel hub) give way under a heavy body's knocks.
+    for (int axis = 0; axis < 6; ++axis) c.setParam(BT_CONSTRAINT_STOP_ERP, kHoldErp, axis);
+    if (j.hinge && j.hinge->solverIterations > 0) c.setOverrideNumSolverIterations(j.hinge->solverIterations);
     j.motorEngaged = false;
     ApplyDrives(j);
     built = j.constraint.get();
@@ -168,9 +175,11 @@ void WorldImpl::ApplyDrives(JointProxy& j) {
   c.setMaxMotorForce(3, std::max(0.0f, h.motor.force));
   j.motorEngaged = engage;
 
+  // The spring is as stiff and as damped as asked. Bullet would otherwise soften it to the
+  // lighter body's inertia, which leaves a light suspension arm sagging on its stops.
   c.enableSpring(3, h.useSpring);
-  c.setStiffness(3, std::max(0.0f, h.spring.spring));
-  c.setDamping(3, std::max(0.0f, h.spring.damper));
+  c.setStiffness(3, std::max(0.0f, h.spring.spring), false);
+  c.setDamping(3, std::max(0.0f, h.spring.damper), false);
   c.setEquilibriumPoint(3, Clamp(h.spring.targetPosition, -180.0f, 180.0f) * kDeg2Rad);
 }
 

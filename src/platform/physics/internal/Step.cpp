@@ -159,8 +159,8 @@ void WorldImpl::PollChanges() {
     Rigidbody& rb = *b.rb;
     if (!b.body) continue;
     if (rb.centerOfMass != b.comField && b.autoCom && rb.automaticCenterOfMass) rb.automaticCenterOfMass = false;
-    if (rb.isKinematic != b.kinematic || rb.mass != b.mass || rb.automaticCenterOfMass != b.autoCom ||
-        rb.centerOfMass != b.comField) {
+    if (rb.isKinematic != b.kinematic || rb.mass != b.mass || rb.inertiaTensor != b.inertiaTensor ||
+        rb.automaticCenterOfMass != b.autoCom || rb.centerOfMass != b.comField) {
       b.needsRebuild = true;
       TakeBodyOut(b);
       dirty_ = true;

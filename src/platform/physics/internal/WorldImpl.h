@@ -114,6 +114,7 @@ struct BodyProxy {
 
   // Settings as last applied.
   float mass = 1;
+  Vec3 inertiaTensor{0, 0, 0};
   bool kinematic = false;
   bool useGravity = true;
   int constraints = 0;
