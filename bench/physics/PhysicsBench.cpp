@@ -1,9 +1,13 @@
-// Cost of the physics layer: 20 vehicles (a body and four wheels on motor-driven hinges)
-// on a ground box, stepped through the runtime (components, Transform sync, contact events)
-// and the same world built directly in Bullet. Prints the ratio of the two.
+// Cost of the physics layer over Bullet itself: one world description (a ground box and a
+// fleet of four-wheeled vehicles: a box chassis and four ball wheels on motor-driven hinges,
+// with friction, drag, angular drag and spin clamps) built once through the runtime
+// (components, Transform sync, contact events) and once directly in Bullet, stepped alike.
+// Prints the ratio of the two at 20 and 100 vehicles.
 //
-// Both worlds use the same shapes, masses, joints, solver iterations and step (0.02 s); the
-// motors reverse every 200 steps so the vehicles stay on the ground however long it runs.
+// The set-up runs both worlds side by side for a few hundred steps first and stops the
+// program unless they agree by outcome (chassis speed, wheel spin, distance driven and ride
+// height of every vehicle), so the ratio always compares the same work. The motors reverse
+// every 200 steps so the vehicles stay on the ground however long it runs.
 
 #include "platform/core/Engine.h"
 #include "platform/physics/BoxCollider.h"
@@ -15,115 +19,188 @@
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr int kVehicles = 20;
-constexpr float kStep = 0.02f;            // s
-constexpr int kReverseEvery = 200;        // steps
-const rt::Vec3 kChassisSize{2, 0.5f, 4};  // m
-constexpr float kChassisMass = 400;       // kg
-constexpr float kWheelRadius = 0.4f;      // m
-constexpr float kWheelMass = 20;          // kg
-constexpr float kMotorSpeed = 360;        // deg/s
-constexpr float kMotorTorque = 300;       // N·m
-// The runtime averages two colliders' friction (0.6 each by default); Bullet multiplies.
-const float kFriction = std::sqrt(0.6f);
-const rt::Vec3 kWheelOffsets[4] = {
-    {-1.2f, -0.3f, 1.4f}, {1.2f, -0.3f, 1.4f}, {-1.2f, -0.3f, -1.4f}, {1.2f, -0.3f, -1.4f}};
+// A body's mass and the settings the runtime applies around Bullet's step.
+struct BodyDescription {
+  float mass = 1;         // kg
+  float friction = 0.6f;  // the collider's
+  float drag = 0;         // 1/s
+  float angularDrag = 0;  // 1/s
+  float spinLimit = 7;    // rad/s
+};
 
-rt::Vec3 VehiclePosition(int i) {
-  return {static_cast<float>(i % 5) * 8 - 16, 0.75f, static_cast<float>(i / 5) * 10 - 15};
+// Everything both builds read; nothing else differs between them.
+struct WorldDescription {
+  float step = 0.02f;  // s
+  int solverIterations = 10;
+  int reverseEvery = 200;  // steps between motor reversals
+  rt::Vec3 groundSize{400, 1, 400};  // m, top face at y = 0
+  float groundFriction = 0.8f;
+  rt::Vec3 chassisSize{2, 0.5f, 4};  // m
+  BodyDescription chassis{400, 0.5f, 0.1f, 0.5f, 7};
+  float wheelRadius = 0.4f;  // m
+  BodyDescription wheel{20, 1.0f, 0, 0.05f, 50};
+  float motorSpeed = 360;            // deg/s about the axle (+x)
+  float motorTorque = 300;           // N·m
+  float rideHeight = 0.75f;          // m, chassis centre above the ground at the start
+  rt::Vec3 wheelOffsets[4] = {{-1.2f, -0.3f, 1.4f}, {1.2f, -0.3f, 1.4f}, {-1.2f, -0.3f, -1.4f}, {1.2f, -0.3f, -1.4f}};
+
+  // Vehicles 8 m apart across and 10 m apart along, ten to a row.
+  rt::Vec3 VehiclePosition(int i) const {
+    return {static_cast<float>(i % 10) * 8 - 36, rideHeight, static_cast<float>(i / 10) * 10 - 45};
+  }
+};
+const WorldDescription kWorld;
+
+// What a vehicle did, for comparing the two builds.
+struct Outcome {
+  float speed = 0;     // chassis speed (m/s)
+  float spin = 0;      // mean wheel spin about the axle (rad/s)
+  float distance = 0;  // chassis travel from its start on the ground plane (m)
+  float height = 0;    // chassis centre above the ground (m)
+};
+
+// A collider's friction and a body on `object` as `d` describes them.
+template <class Shape>
+rt::Rigidbody* AddBody(rt::GameObject& object, Shape& collider, const BodyDescription& d) {
+  collider.friction = d.friction;
+  auto* body = object.AddComponent<rt::Rigidbody>();
+  body->mass = d.mass;
+  body->drag = d.drag;
+  body->angularDrag = d.angularDrag;
+  body->maxAngularVelocity = d.spinLimit;
+  return body;
 }
 
 struct RuntimeWorld {
   rt::Engine engine;
   std::vector<rt::HingeJoint*> hinges;
+  std::vector<rt::Rigidbody*> chassis;
+  std::vector<rt::Rigidbody*> wheels;
   int steps = 0;
 
-  RuntimeWorld() {
+  explicit RuntimeWorld(int vehicles) {
+    const WorldDescription& d = kWorld;
+    engine.SetFixedDeltaTime(d.step);
+    rt::PhysicsWorld& physics = engine.Get<rt::PhysicsWorld>();
+    rt::PhysicsSettings settings = physics.Settings();
+    settings.solverIterations = d.solverIterations;
+    physics.SetSettings(settings);
     rt::GameObject* ground = engine.CreateObject("Ground");
-    ground->transform().SetPosition({0, -0.5f, 0});
-    ground->AddComponent<rt::BoxCollider>()->size = {200, 1, 200};
-    for (int v = 0; v < kVehicles; ++v) {
-      rt::GameObject* chassis = engine.CreateObject("Vehicle" + std::to_string(v));
-      chassis->transform().SetPosition(VehiclePosition(v));
-      chassis->AddComponent<rt::BoxCollider>()->size = kChassisSize;
-      auto* body = chassis->AddComponent<rt::Rigidbody>();
-      body->mass = kChassisMass;
-      for (const rt::Vec3& offset : kWheelOffsets) {
-        rt::GameObject* wheel = engine.CreateObject("Wheel", &chassis->transform());
+    ground->transform().SetPosition({0, -d.groundSize.y / 2, 0});
+    auto* groundBox = ground->AddComponent<rt::BoxCollider>();
+    groundBox->size = d.groundSize;
+    groundBox->friction = d.groundFriction;
+    for (int v = 0; v < vehicles; ++v) {
+      rt::GameObject* car = engine.CreateObject("Vehicle" + std::to_string(v));
+      car->transform().SetPosition(d.VehiclePosition(v));
+      auto* box = car->AddComponent<rt::BoxCollider>();
+      box->size = d.chassisSize;
+      rt::Rigidbody* body = AddBody(*car, *box, d.chassis);
+      chassis.push_back(body);
+      for (const rt::Vec3& offset : d.wheelOffsets) {
+        rt::GameObject* wheel = engine.CreateObject("Wheel", &car->transform());
         wheel->transform().SetLocalPosition(offset);
-        wheel->AddComponent<rt::SphereCollider>()->radius = kWheelRadius;
-        auto* wheelBody = wheel->AddComponent<rt::Rigidbody>();
-        wheelBody->mass = kWheelMass;
-        wheelBody->maxAngularVelocity = 50;
+        auto* ball = wheel->AddComponent<rt::SphereCollider>();
+        ball->radius = d.wheelRadius;
+        wheels.push_back(AddBody(*wheel, *ball, d.wheel));
         auto* hinge = wheel->AddComponent<rt::HingeJoint>();
         hinge->connectedBody = body;
         hinge->axis = {1, 0, 0};
         hinge->useMotor = true;
-        hinge->motor = rt::JointMotor{kMotorSpeed, kMotorTorque, false};
+        hinge->motor = rt::JointMotor{d.motorSpeed, d.motorTorque, false};
         hinges.push_back(hinge);
       }
     }
   }
   void Step() {
-    if (++steps % kReverseEvery == 0) {
+    if (++steps % kWorld.reverseEvery == 0) {
       for (rt::HingeJoint* h : hinges) h->motor.targetVelocity = -h->motor.targetVelocity;
     }
-    engine.Frame(kStep);
+    engine.Frame(kWorld.step);
+  }
+  Outcome Of(int v) const {
+    Outcome o;
+    const rt::Rigidbody& c = *chassis[static_cast<size_t>(v)];
+    const rt::Vec3 p = c.transform().Position();
+    const rt::Vec3 start = kWorld.VehiclePosition(v);
+    o.speed = rt::Magnitude(c.Velocity());
+    for (int w = 0; w < 4; ++w) {
+      const rt::Rigidbody& wheel = *wheels[static_cast<size_t>(v * 4 + w)];
+      o.spin += rt::Dot(wheel.AngularVelocity(), wheel.transform().Right()) / 4;
+    }
+    o.distance = std::hypot(p.x - start.x, p.z - start.z);
+    o.height = p.y;
+    return o;
   }
 };
 
+// The same description written the way one would write it for Bullet alone. The runtime
+// averages two colliders' frictions where Bullet multiplies them; only wheels and chassis
+// ever touch the ground, so the ground keeps 1 and each of the others the average it has
+// with the ground.
 struct BulletWorld {
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
-  btBoxShape groundShape{btVector3(100, 0.5f, 100)};
-  btBoxShape chassisShape{btVector3(kChassisSize.x / 2, kChassisSize.y / 2, kChassisSize.z / 2)};
-  btSphereShape wheelShape{kWheelRadius};
+  btBoxShape groundShape{btVector3(kWorld.groundSize.x / 2, kWorld.groundSize.y / 2, kWorld.groundSize.z / 2)};
+  btBoxShape chassisShape{btVector3(kWorld.chassisSize.x / 2, kWorld.chassisSize.y / 2, kWorld.chassisSize.z / 2)};
+  btSphereShape wheelShape{kWorld.wheelRadius};
   btCollisionObject ground;
-  std::vector<std::unique_ptr<btRigidBody>> bodies;
+  struct Body {
+    std::unique_ptr<btRigidBody> body;
+    BodyDescription d;
+  };
+  std::vector<Body> bodies;  // per vehicle: the chassis, then its four wheels
   std::vector<std::unique_ptr<btGeneric6DofSpring2Constraint>> hinges;
   int steps = 0;
 
-  btRigidBody* MakeBody(float mass, btCollisionShape* shape, const btVector3& at) {
+  btRigidBody* MakeBody(const BodyDescription& d, btCollisionShape* shape, const btVector3& at) {
     btVector3 inertia;
-    shape->calculateLocalInertia(mass, inertia);
-    btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
+    shape->calculateLocalInertia(d.mass, inertia);
+    btRigidBody::btRigidBodyConstructionInfo info(d.mass, nullptr, shape, inertia);
     info.m_startWorldTransform = btTransform(btQuaternion::getIdentity(), at);
-    bodies.push_back(std::make_unique<btRigidBody>(info));
-    btRigidBody* b = bodies.back().get();
+    bodies.push_back(Body{std::make_unique<btRigidBody>(info), d});
+    btRigidBody* b = bodies.back().body.get();
     b->forceActivationState(DISABLE_DEACTIVATION);
-    b->setFriction(kFriction);
+    b->setFriction(0.5f * (d.friction + kWorld.groundFriction));
     world.addRigidBody(b);
     return b;
   }
 
-  BulletWorld() {
+  explicit BulletWorld(int vehicles) {
+    const WorldDescription& d = kWorld;
+    bodies.reserve(static_cast<size_t>(vehicles) * 5);
     world.setGravity(btVector3(0, -9.81f, 0));
-    world.getSolverInfo().m_numIterations = 10;
+    world.getSolverInfo().m_numIterations = d.solverIterations;
+    world.setForceUpdateAllAabbs(false);
     ground.setCollisionShape(&groundShape);
-    ground.setFriction(kFriction);
-    ground.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
-    world.addCollisionObject(&ground);
-    // The hinge frame: x along the axle (+x), at the wheel centre.
-    const btTransform axle(btQuaternion::getIdentity(), btVector3(0, 0, 0));
-    for (int v = 0; v < kVehicles; ++v) {
-      const rt::Vec3 p = VehiclePosition(v);
-      btRigidBody* chassis = MakeBody(kChassisMass, &chassisShape, btVector3(p.x, p.y, p.z));
-      for (const rt::Vec3& o : kWheelOffsets) {
-        btRigidBody* wheel = MakeBody(kWheelMass, &wheelShape, btVector3(p.x + o.x, p.y + o.y, p.z + o.z));
-        const btTransform inChassis(btQuaternion::getIdentity(), btVector3(o.x, o.y, o.z));
-        hinges.push_back(std::make_unique<btGeneric6DofSpring2Constraint>(*wheel, *chassis, axle, inChassis, RO_XYZ));
+    ground.setFriction(1);
+    ground.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -d.groundSize.y / 2, 0)));
+    for (int v = 0; v < vehicles; ++v) {
+      const rt::Vec3 p = d.VehiclePosition(v);
+      btRigidBody* car = MakeBody(d.chassis, &chassisShape, btVector3(p.x, p.y, p.z));
+      for (const rt::Vec3& o : d.wheelOffsets) {
+        const btVector3 at(p.x + o.x, p.y + o.y, p.z + o.z);
+        btRigidBody* wheel = MakeBody(d.wheel, &wheelShape, at);
+        // The hinge frame: x along the axle, at the wheel centre.
+        const btTransform pivot(btQuaternion::getIdentity(), at);
+        hinges.push_back(std::make_unique<btGeneric6DofSpring2Constraint>(
+            *wheel, *car, wheel->getCenterOfMassTransform().inverse() * pivot,
+            car->getCenterOfMassTransform().inverse() * pivot, RO_XYZ));
         btGeneric6DofSpring2Constraint& h = *hinges.back();
         h.setLinearLowerLimit(btVector3(0, 0, 0));
         h.setLinearUpperLimit(btVector3(0, 0, 0));
@@ -131,69 +208,143 @@ struct BulletWorld {
         h.setLimit(4, 0, 0);
         h.setLimit(5, 0, 0);
         h.enableMotor(3, true);
-        h.setTargetVelocity(3, kMotorSpeed * rt::kDeg2Rad);
-        h.setMaxMotorForce(3, kMotorTorque);
+        h.setTargetVelocity(3, d.motorSpeed * rt::kDeg2Rad);
+        h.setMaxMotorForce(3, d.motorTorque);
         world.addConstraint(&h, true);
       }
     }
+    // Last, as the runtime places its static colliders after its bodies: the order of the
+    // pairs decides the order the solver takes the contacts in.
+    world.addCollisionObject(&ground);
   }
   ~BulletWorld() {
     for (auto& h : hinges) world.removeConstraint(h.get());
-    for (auto& b : bodies) world.removeRigidBody(b.get());
+    for (auto& b : bodies) world.removeRigidBody(b.body.get());
     world.removeCollisionObject(&ground);
   }
   void Step() {
-    if (++steps % kReverseEvery == 0) {
+    const float dt = kWorld.step;
+    if (++steps % kWorld.reverseEvery == 0) {
       for (auto& h : hinges) h->setTargetVelocity(3, -h->getRotationalLimitMotor(0)->m_targetVelocity);
     }
-    world.stepSimulation(kStep, 0);
-    // Angular speed of the wheels is limited in the runtime; do the same here.
-    for (auto& b : bodies) {
-      const btVector3 w = b->getAngularVelocity();
-      if (w.length2() > 50 * 50) b->setAngularVelocity(w * (50 / w.length()));
+    for (Body& b : bodies) {
+      if (b.d.drag > 0) b.body->setLinearVelocity(b.body->getLinearVelocity() * (1.0f / (1.0f + b.d.drag * dt)));
+      if (b.d.angularDrag > 0)
+        b.body->setAngularVelocity(b.body->getAngularVelocity() * (1.0f / (1.0f + b.d.angularDrag * dt)));
     }
+    world.stepSimulation(dt, 0);
+    for (Body& b : bodies) {
+      const btVector3 w = b.body->getAngularVelocity();
+      const float limit = b.d.spinLimit;
+      if (w.length2() > limit * limit) b.body->setAngularVelocity(w * (limit / w.length()));
+    }
+  }
+  Outcome Of(int v) const {
+    Outcome o;
+    const btRigidBody& c = *bodies[static_cast<size_t>(v) * 5].body;
+    const btVector3 p = c.getCenterOfMassPosition();
+    const rt::Vec3 start = kWorld.VehiclePosition(v);
+    o.speed = c.getLinearVelocity().length();
+    for (int w = 1; w <= 4; ++w) {
+      const btRigidBody& wheel = *bodies[static_cast<size_t>(v) * 5 + static_cast<size_t>(w)].body;
+      o.spin += wheel.getAngularVelocity().dot(wheel.getWorldTransform().getBasis().getColumn(0)) / 4;
+    }
+    o.distance = std::hypot(p.x() - start.x, p.z() - start.z);
+    o.height = p.y();
+    return o;
   }
 };
 
+// Runs both builds side by side past a motor reversal and stops the program unless every
+// vehicle ends the same way in both.
+void CheckSameOutcome(int vehicles) {
+  RuntimeWorld runtime(vehicles);
+  BulletWorld direct(vehicles);
+  constexpr int kSteps = 300;
+  for (int i = 0; i < kSteps; ++i) {
+    runtime.Step();
+    direct.Step();
+  }
+  struct Check {
+    const char* what;
+    float Outcome::*field;
+    float tolerance;
+  };
+  const Check checks[] = {{"chassis speed (m/s)", &Outcome::speed, 1e-3f},
+                          {"wheel spin (rad/s)", &Outcome::spin, 1e-2f},
+                          {"distance driven (m)", &Outcome::distance, 1e-3f},
+                          {"ride height (m)", &Outcome::height, 1e-4f}};
+  bool moved = false;
+  for (int v = 0; v < vehicles; ++v) {
+    const Outcome a = runtime.Of(v), b = direct.Of(v);
+    moved = moved || b.distance > 1;
+    for (const Check& c : checks) {
+      if (std::abs(a.*c.field - b.*c.field) > c.tolerance) {
+        std::fprintf(stderr, "the two builds of %d vehicles differ after %d steps: vehicle %d %s is %g through the "
+                     "runtime and %g directly in Bullet\n", vehicles, kSteps, v, c.what, a.*c.field, b.*c.field);
+        std::exit(1);
+      }
+    }
+  }
+  if (!moved) {
+    std::fprintf(stderr, "the vehicles did not drive in %d steps: the comparison would say nothing\n", kSteps);
+    std::exit(1);
+  }
+}
+
 void BM_VehiclesThroughRuntime(benchmark::State& state) {
-  RuntimeWorld w;
+  const int vehicles = static_cast<int>(state.range(0));
+  RuntimeWorld w(vehicles);
   for (int i = 0; i < 20; ++i) w.Step();
   for (auto _ : state) w.Step();
-  state.counters["bodies"] = kVehicles * 5;
+  state.counters["bodies"] = vehicles * 5;
 }
-BENCHMARK(BM_VehiclesThroughRuntime)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_VehiclesThroughRuntime)->Arg(20)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 void BM_VehiclesDirectlyInBullet(benchmark::State& state) {
-  BulletWorld w;
+  const int vehicles = static_cast<int>(state.range(0));
+  BulletWorld w(vehicles);
   for (int i = 0; i < 20; ++i) w.Step();
   for (auto _ : state) w.Step();
-  state.counters["bodies"] = kVehicles * 5;
+  state.counters["bodies"] = vehicles * 5;
 }
-BENCHMARK(BM_VehiclesDirectlyInBullet)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_VehiclesDirectlyInBullet)->Arg(20)->Arg(100)->Unit(benchmark::kMicrosecond);
 
-// Keeps the time per step of each benchmark so main can print their ratio.
+// Keeps the CPU time per step of each benchmark so main can print their ratios: the median of
+// the repetitions when there are several (--benchmark_repetitions, best with
+// --benchmark_enable_random_interleaving on a noisy machine), else the one run.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs) {
-      if (r.iterations > 0 && r.run_type == Run::RT_Iteration) times[r.benchmark_name()] = r.GetAdjustedRealTime();
+      const std::string name = r.run_name.function_name + (r.run_name.args.empty() ? "" : "/" + r.run_name.args);
+      if (r.run_type == Run::RT_Iteration && r.iterations > 0 && !medians.count(name))
+        times[name] = r.GetAdjustedCPUTime();
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
+        medians.insert(name);
+        times[name] = r.GetAdjustedCPUTime();
+      }
     }
     ConsoleReporter::ReportRuns(runs);
   }
   std::map<std::string, double> times;
+  std::set<std::string> medians;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
+  for (int vehicles : {20, 100}) CheckSameOutcome(vehicles);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto runtime = reporter.times.find("BM_VehiclesThroughRuntime");
-  const auto direct = reporter.times.find("BM_VehiclesDirectlyInBullet");
-  if (runtime != reporter.times.end() && direct != reporter.times.end() && direct->second > 0) {
-    std::printf("runtime / direct Bullet, per step of %d vehicles: %.2f\n", kVehicles,
-                runtime->second / direct->second);
+  for (int vehicles : {20, 100}) {
+    const auto runtime = reporter.times.find("BM_VehiclesThroughRuntime/" + std::to_string(vehicles));
+    const auto direct = reporter.times.find("BM_VehiclesDirectlyInBullet/" + std::to_string(vehicles));
+    if (runtime != reporter.times.end() && direct != reporter.times.end() && direct->second > 0) {
+      std::printf("runtime / direct Bullet, per step of %d vehicles: %.3f\n", vehicles,
+                  runtime->second / direct->second);
+    }
   }
   benchmark::Shutdown();
   return 0;

@@ -39,6 +39,44 @@ void Transform::SetPositionAndRotation(Vec3 world, Quat rotation) {
   SetRotation(rotation);
 }
 
+void SiblingFrames::Take(const Transform& parent) {
+  if (parent_ == &parent) return;
+  parent_ = &parent;
+  toWorld_ = parent.LocalToWorldMatrix();
+  inverted_ = false;
+  rotation_ = parent.Rotation();
+}
+
+Vec3 SiblingFrames::Position(const Transform& t) {
+  const Transform* parent = t.Parent();
+  if (!parent) return t.LocalPosition();
+  Take(*parent);
+  return Vec3(toWorld_ * Vec4(t.LocalPosition(), 1.0f));
+}
+
+Quat SiblingFrames::Rotation(const Transform& t) {
+  const Transform* parent = t.Parent();
+  if (!parent) return t.LocalRotation();
+  Take(*parent);
+  return Normalize(rotation_ * t.LocalRotation());
+}
+
+void SiblingFrames::SetPositionAndRotation(Transform& t, Vec3 world, Quat rotation) {
+  const Transform* parent = t.Parent();
+  if (!parent) {
+    t.SetLocalPosition(world);
+    t.SetLocalRotation(rotation);
+    return;
+  }
+  Take(*parent);
+  if (!inverted_) {
+    toLocal_ = glm::inverse(toWorld_);
+    inverted_ = true;
+  }
+  t.SetLocalPosition(Vec3(toLocal_ * Vec4(world, 1.0f)));
+  t.SetLocalRotation(Inverse(rotation_) * rotation);
+}
+
 Vec3 Transform::LossyScale() const { return parent_ ? parent_->LossyScale() * localScale_ : localScale_; }
 
 Vec3 Transform::TransformPoint(Vec3 local) const { return Vec3(LocalToWorldMatrix() * Vec4(local, 1.0f)); }

@@ -88,4 +88,25 @@ class Transform final : public Component {
   std::vector<Transform*> children_;
 };
 
+// World placement of many objects that come in runs of siblings (the physics step reads and
+// writes every body's): the same numbers as Transform's own Position(), Rotation() and
+// SetPositionAndRotation(), with the parent's frame and its inverse computed once per run
+// rather than per object. It holds one parent's frame at a time, valid while that parent and
+// its ancestors stay where they are: Forget() once they may have moved.
+class SiblingFrames {
+ public:
+  Vec3 Position(const Transform& t);
+  Quat Rotation(const Transform& t);
+  void SetPositionAndRotation(Transform& t, Vec3 world, Quat rotation);
+  void Forget() { parent_ = nullptr; }
+
+ private:
+  void Take(const Transform& parent);
+  const Transform* parent_ = nullptr;
+  Mat4 toWorld_{1.0f};
+  Mat4 toLocal_{1.0f};
+  bool inverted_ = false;
+  Quat rotation_{1, 0, 0, 0};  // the parent's world rotation
+};
+
 }  // namespace rt

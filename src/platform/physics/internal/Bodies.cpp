@@ -141,6 +141,7 @@ void WorldImpl::RebuildBody(BodyProxy& b) {
   b.constraints = rb.constraints;
   world_->addRigidBody(b.body.get());
   b.inWorld = true;
+  writeOrderStale_ = true;
   b.writtenPos = rb.transform().Position();
   b.writtenRot = rb.transform().Rotation();
   b.hasWritten = true;
@@ -264,10 +265,11 @@ void WorldImpl::RebuildJointsOf(const BodyProxy& b) {
 void WorldImpl::TakeBodyOut(BodyProxy& b) {
   if (b.body && b.inWorld) world_->removeRigidBody(b.body.get());
   b.inWorld = false;
+  writeOrderStale_ = true;
 }
 
 void WorldImpl::PlaceBodyTriggers(BodyProxy& b) {
-  if (!b.body) return;
+  if (!b.body || b.triggers.empty()) return;
   const btTransform base = b.body->getWorldTransform() * ComShift(b);
   for (ColliderProxy* t : b.triggers) {
     if (!t->object || !t->objectInWorld) continue;

@@ -117,10 +117,12 @@ void WorldImpl::Step(float dt) {
 }
 
 void WorldImpl::PollChanges() {
-  for (auto& pp : colliders_) {
-    ColliderProxy& p = *pp;
+  const size_t colliderCount = colliders_.size();
+  for (size_t i = 0; i < colliderCount; ++i) {
+    ColliderProxy& p = *colliders_[i];
     Collider& c = *p.collider;
-    if (c.transform().Parent() != p.parentSeen) attachDirty_ = dirty_ = true;
+    const Transform& t = *p.transform;
+    if (t.Parent() != p.parentSeen) attachDirty_ = dirty_ = true;
     p.settings.friction = c.friction;
     p.settings.bounciness = c.bounciness;
     bool rebuild = false;
@@ -132,9 +134,9 @@ void WorldImpl::PollChanges() {
       const ShapeSettings now = ReadShapeSettings(p);
       if (now.scale != p.settings.scale || !(now.spec == p.settings.spec)) rebuild = true;
     }
-    if (p.body && p.body->rb && &c.transform() != &p.body->rb->transform()) {
+    if (p.body && p.body->rb && &t != p.body->transform) {
       // A collider on a child object that moved relative to its body.
-      const btTransform rel = RelativePose(c.transform(), p.body->rb->transform());
+      const btTransform rel = RelativePose(t, *p.body->transform);
       if (ToRt(rel.getOrigin()) != p.relPosSeen || ToRt(rel.getRotation()) != p.relRotSeen) rebuild = true;
     }
     const int layer = c.gameObject().layer;
@@ -154,8 +156,9 @@ void WorldImpl::PollChanges() {
       Refilter(p);
     }
   }
-  for (auto& bp : bodies_) {
-    BodyProxy& b = *bp;
+  const size_t bodyCount = bodies_.size();
+  for (size_t i = 0; i < bodyCount; ++i) {
+    BodyProxy& b = *bodies_[i];
     Rigidbody& rb = *b.rb;
     if (!b.body) continue;
     if (rb.centerOfMass != b.comField && b.autoCom && rb.automaticCenterOfMass) rb.automaticCenterOfMass = false;
@@ -175,8 +178,8 @@ void WorldImpl::PollChanges() {
       ApplyConstraints(*b.body, rb.constraints);
     }
   }
-  for (auto& jp : joints_) {
-    JointProxy& j = *jp;
+  for (size_t i = 0; i < joints_.size(); ++i) {
+    JointProxy& j = *joints_[i];
     const Joint& h = *j.joint;
     if (j.needsBuild) {
       dirty_ = true;
@@ -206,17 +209,19 @@ void WorldImpl::PollChanges() {
 }
 
 void WorldImpl::SyncBeforeStep(float dt) {
-  for (auto& bp : bodies_) {
-    BodyProxy& b = *bp;
+  // Nothing below moves a Transform, so parents' frames hold for the whole pass.
+  frames_.Forget();
+  for (size_t i = 0; i < bodies_.size(); ++i) {
+    BodyProxy& b = *bodies_[i];
     if (!b.body || !b.inWorld) continue;
     Rigidbody& rb = *b.rb;
     btRigidBody& body = *b.body;
-    Transform& t = rb.transform();
+    Transform& t = *b.transform;
     b.movedThisStep = false;
     if (b.kinematic) {
       // Kinematic bodies go where they are told; Bullet derives the velocity they push with.
-      const Vec3 p = b.movePos ? b.moveTarget : t.Position();
-      const Quat q = b.moveRot ? b.moveRotTarget : t.Rotation();
+      const Vec3 p = b.movePos ? b.moveTarget : frames_.Position(t);
+      const Quat q = b.moveRot ? b.moveRotTarget : frames_.Rotation(t);
       b.movedThisStep = b.movePos || b.moveRot;
       b.movePos = b.moveRot = false;
       body.setWorldTransform(Pose(p, Normalize(q)) * btTransform(btQuaternion::getIdentity(), ToBt(b.com)));
@@ -228,8 +233,8 @@ void WorldImpl::SyncBeforeStep(float dt) {
                      b.moveRot ? b.moveRotTarget : ToRt(now.getRotation()));
         b.movePos = b.moveRot = false;
       } else {
-        const Vec3 p = t.Position();
-        const Quat q = t.Rotation();
+        const Vec3 p = frames_.Position(t);
+        const Quat q = frames_.Rotation(t);
         if (!b.hasWritten || p != b.writtenPos || q != b.writtenRot) TeleportBody(b, p, q);
       }
       if (rb.drag > 0) body.setLinearVelocity(body.getLinearVelocity() * (1.0f / (1.0f + rb.drag * dt)));
@@ -240,12 +245,12 @@ void WorldImpl::SyncBeforeStep(float dt) {
     b.preAngular = body.getAngularVelocity();
     b.preCom = body.getCenterOfMassPosition();
   }
-  for (auto& pp : colliders_) {
-    ColliderProxy& p = *pp;
+  for (size_t i = 0; i < colliders_.size(); ++i) {
+    ColliderProxy& p = *colliders_[i];
     if (p.body || !p.objectInWorld) continue;
-    const Transform& t = p.collider->transform();
-    const Vec3 pos = t.Position();
-    const Quat rot = t.Rotation();
+    const Transform& t = *p.transform;
+    const Vec3 pos = frames_.Position(t);
+    const Quat rot = frames_.Rotation(t);
     if (pos == p.posSeen && rot == p.rotSeen) continue;
     p.posSeen = pos;
     p.rotSeen = rot;
@@ -254,6 +259,7 @@ void WorldImpl::SyncBeforeStep(float dt) {
     if (!p.character) p.object->setInterpolationWorldTransform(pose);
     world_->updateSingleAabb(p.object.get());
   }
+  frames_.Forget();
   for (auto& jp : joints_) {
     JointProxy& j = *jp;
     if (!j.constraint || !j.useMotor || !j.motor.freeSpin) continue;
@@ -269,35 +275,46 @@ void WorldImpl::SyncBeforeStep(float dt) {
 }
 
 void WorldImpl::SyncAfterStep() {
-  writeOrder_.clear();
-  for (auto& bp : bodies_) {
-    BodyProxy& b = *bp;
+  for (size_t i = 0; i < bodies_.size(); ++i) {
+    BodyProxy& b = *bodies_[i];
     if (!b.body || !b.inWorld) continue;
     if (!b.kinematic) {
       const float limit = b.rb->maxAngularVelocity;
       const btVector3 w = b.body->getAngularVelocity();
       if (limit >= 0 && w.length2() > limit * limit) b.body->setAngularVelocity(w * (limit / w.length()));
     }
-    if (b.kinematic && !b.movedThisStep) {
-      PlaceBodyTriggers(b);
-      continue;
-    }
-    b.depth = DepthOf(b.rb->transform());
-    writeOrder_.push_back(&b);
+    b.depth = DepthOf(*b.transform);
   }
   // Parents first, so a child body's local pose is computed against its parent's new pose.
-  std::sort(writeOrder_.begin(), writeOrder_.end(), [](const BodyProxy* x, const BodyProxy* y) {
+  // The order is kept from step to step and sorted again only when bodies come or go or
+  // move in the hierarchy.
+  const auto before = [](const BodyProxy* x, const BodyProxy* y) {
     return x->depth != y->depth ? x->depth < y->depth : x->id < y->id;
-  });
+  };
+  if (writeOrderStale_ || !std::is_sorted(writeOrder_.begin(), writeOrder_.end(), before)) {
+    writeOrder_.clear();
+    for (auto& bp : bodies_) {
+      if (bp->body && bp->inWorld) writeOrder_.push_back(bp.get());
+    }
+    std::sort(writeOrder_.begin(), writeOrder_.end(), before);
+    writeOrderStale_ = false;
+  }
+  // Siblings follow each other in that order, so each parent's frame is computed once.
+  frames_.Forget();
   for (BodyProxy* b : writeOrder_) {
-    Transform& t = b->rb->transform();
+    if (b->kinematic && !b->movedThisStep) {
+      PlaceBodyTriggers(*b);
+      continue;
+    }
+    Transform& t = *b->transform;
     const btTransform pose = ObjectPoseOfBody(*b);
-    t.SetPositionAndRotation(ToRt(pose.getOrigin()), ToRt(pose.getRotation()));
-    b->writtenPos = t.Position();
-    b->writtenRot = t.Rotation();
+    frames_.SetPositionAndRotation(t, ToRt(pose.getOrigin()), ToRt(pose.getRotation()));
+    b->writtenPos = frames_.Position(t);
+    b->writtenRot = frames_.Rotation(t);
     b->hasWritten = true;
     PlaceBodyTriggers(*b);
   }
+  frames_.Forget();
 }
 
 }  // namespace rt::phys

@@ -104,6 +104,7 @@ void WorldImpl::AddCollider(Collider& c) {
   auto p = std::make_unique<ColliderProxy>();
   p->world = this;
   p->collider = &c;
+  p->transform = &c.transform();
   p->id = c.CreationOrder();
   p->character = dynamic_cast<CharacterController*>(&c) != nullptr;
   p->terrain = dynamic_cast<TerrainCollider*>(&c) != nullptr;
@@ -127,6 +128,7 @@ void WorldImpl::AddBody(Rigidbody& rb) {
   auto b = std::make_unique<BodyProxy>();
   b->world = this;
   b->rb = &rb;
+  b->transform = &rb.transform();
   b->id = rb.CreationOrder();
   b->empty = std::make_unique<btEmptyShape>();
   rb.proxy_ = b.get();
@@ -235,7 +237,7 @@ ShapeSettings ReadShapeSettings(const ColliderProxy& p) {
   const Collider& c = *p.collider;
   ShapeSettings s;
   s.spec = c.Shape();
-  s.scale = p.terrain || p.character ? vec::kOne : c.transform().LossyScale();
+  s.scale = p.terrain || p.character ? vec::kOne : p.transform->LossyScale();
   s.forBody = p.body != nullptr;
   s.trigger = c.isTrigger;
   s.layer = c.gameObject().layer;

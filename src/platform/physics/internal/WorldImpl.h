@@ -68,6 +68,9 @@ struct ColliderProxy {
   WorldImpl* world = nullptr;
   ColliderProxy* self = this;  // so a lone collider can be viewed as a list of one
   Collider* collider = nullptr;
+  Transform* transform = nullptr;  // the collider's own, for the per-step reads
+  Transform* parentSeen = nullptr;
+  BodyProxy* body = nullptr;  // the body it moves with, null when static
   uint64_t id = 0;  // the collider's creation order: events and overlaps sort by it
   bool character = false;
   bool terrain = false;
@@ -77,8 +80,6 @@ struct ColliderProxy {
   bool shapeBuilt = false;
   ShapeData shape;
 
-  BodyProxy* body = nullptr;  // the body it moves with, null when static
-  Transform* parentSeen = nullptr;
   // The shape's frame relative to the body's object (m, unscaled), for attached colliders.
   btTransform local = btTransform::getIdentity();
   Vec3 relPosSeen{0, 0, 0};
@@ -101,6 +102,7 @@ ShapeSettings ReadShapeSettings(const ColliderProxy& p);
 struct BodyProxy {
   WorldImpl* world = nullptr;
   Rigidbody* rb = nullptr;
+  Transform* transform = nullptr;  // the body's own, for the per-step reads and writes
   uint64_t id = 0;
   std::unique_ptr<btRigidBody> body;
   std::unique_ptr<btCompoundShape> compound;
@@ -337,7 +339,9 @@ class WorldImpl {
   bool attachDirty_ = false;
   int64_t steps_ = 0;
   int64_t bodyRebuilds_ = 0, shapeBuilds_ = 0;
-  std::vector<BodyProxy*> writeOrder_;
+  std::vector<BodyProxy*> writeOrder_;  // bodies in the world, parents before children
+  bool writeOrderStale_ = true;         // set when a body enters or leaves the world
+  SiblingFrames frames_;
 
  public:
   // Touching pairs between steps (Events.cpp).
