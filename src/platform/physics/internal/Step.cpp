@@ -254,7 +254,8 @@ void WorldImpl::SyncBeforeStep(float dt) {
     if (pos == p.posSeen && rot == p.rotSeen) continue;
     p.posSeen = pos;
     p.rotSeen = rot;
-    const btTransform pose = OwnObjectPose(p);
+    if (!p.moves && !p.character) StartMoving(p);
+    const btTransform pose = OwnObjectPose(p, pos, rot);
     p.object->setWorldTransform(pose);
     if (!p.character) p.object->setInterpolationWorldTransform(pose);
     world_->updateSingleAabb(p.object.get());

@@ -281,20 +281,45 @@ void WorldImpl::BuildShapeIfNeeded(ColliderProxy& p, const ShapeSettings& wanted
   p.shape.shape->setUserPointer(&p);
 }
 
+namespace {
+
+// Whether a collider's own object moves: it follows a body, is a character, or was seen to move.
+bool Moves(const ColliderProxy& p) {
+  return p.body || p.character || p.moves;
+}
+
+}  // namespace
+
 int WorldImpl::CollisionFlagsFor(const ColliderProxy& p) const {
   int flags = btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
   if (p.settings.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
-  flags |= p.body || p.character ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+  flags |= Moves(p) ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
   return flags;
 }
 
 btTransform WorldImpl::OwnObjectPose(const ColliderProxy& p) const {
-  const Transform& t = p.collider->transform();
   if (p.body && p.body->body) {
     return p.body->body->getWorldTransform() * ComShift(*p.body) * p.local;
   }
-  if (p.character) return btTransform(btQuaternion::getIdentity(), ToBt(t.Position()) + p.shape.offset.getOrigin());
-  return Pose(t.Position(), t.Rotation()) * p.shape.offset;
+  const Transform& t = *p.transform;
+  return OwnObjectPose(p, t.Position(), t.Rotation());
+}
+
+btTransform WorldImpl::OwnObjectPose(const ColliderProxy& p, Vec3 pos, Quat rot) {
+  if (p.character) return btTransform(btQuaternion::getIdentity(), ToBt(pos) + p.shape.offset.getOrigin());
+  return Pose(pos, rot) * p.shape.offset;
+}
+
+// Bullet takes a resting object out of the broadphase's resting set each time it moves and
+// puts it back once it has stood still for a step, searching both sets for new pairs every
+// time; an object it updates every step stays in the moving set and is searched again only
+// when it leaves its margin. What pairs with it, what queries and the bake see of it stay
+// as they were: those follow the component, not Bullet's flags.
+void WorldImpl::StartMoving(ColliderProxy& p) {
+  p.moves = true;
+  btCollisionObject& o = *p.object;
+  o.setCollisionFlags(CollisionFlagsFor(p));
+  o.forceActivationState(DISABLE_DEACTIVATION);
 }
 
 void WorldImpl::BuildOwnObject(ColliderProxy& p) {
@@ -309,7 +334,7 @@ void WorldImpl::BuildOwnObject(ColliderProxy& p) {
   o.setUserIndex(kColliderObject);
   o.setCollisionFlags(CollisionFlagsFor(p));
   // Static objects rest (their bounds are updated when they move); moving ones never do.
-  o.forceActivationState(p.body || p.character ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+  o.forceActivationState(Moves(p) ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
   o.setFriction(p.settings.friction);
   o.setRestitution(p.settings.bounciness);
   const btTransform pose = OwnObjectPose(p);

@@ -90,6 +90,10 @@ struct ColliderProxy {
   std::unique_ptr<btCollisionObject> object;
   bool objectInWorld = false;
   bool needsObject = false;
+  // A static collider seen to move (a hit zone carried by an animal, a door): from then on
+  // its object is a kinematic one that Bullet keeps in the broadphase's moving set, rather
+  // than one taken out of the resting set and put back each time it moves.
+  bool moves = false;
   Vec3 posSeen{0, 0, 0};
   Quat rotSeen{1, 0, 0, 0};
 };
@@ -308,6 +312,9 @@ class WorldImpl {
   void Refilter(ColliderProxy& p);
   void RefilterAll();
   btTransform OwnObjectPose(const ColliderProxy& p) const;
+  // The same for a body-less collider whose object stands at `pos`, `rot` (m, world).
+  static btTransform OwnObjectPose(const ColliderProxy& p, Vec3 pos, Quat rot);
+  void StartMoving(ColliderProxy& p);
   void PlaceBodyTriggers(BodyProxy& b);
   int CollisionFlagsFor(const ColliderProxy& p) const;
 
