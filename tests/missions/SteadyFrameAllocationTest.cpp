@@ -33,8 +33,10 @@ std::vector<int> BundledLevels() {
 }
 
 TEST(SteadyFrameAllocationTest, EveryBundledLevelAllocatesNothingWellIntoItsPlay) {
-  constexpr float kWarmUp = 12;  // s of play before the window: meshes baked, buffers grown
-  constexpr float kWindow = 4;   // s watched
+  // s of play before the window: meshes baked, buffers grown, and the levels' one-off events
+  // (a truck made physical when it is hit, the helicopter letting its cargo go) behind them.
+  constexpr float kWarmUp = 30;
+  constexpr float kWindow = 4;  // s watched
   const std::vector<int> levels = BundledLevels();
   ASSERT_GE(levels.size(), 5u) << "the gameplay scene should hold the bundled levels";
   for (int level : levels) {
