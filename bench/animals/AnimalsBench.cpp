@@ -11,6 +11,13 @@
 //   sync_ms   the navigation system's other work: fields into the crowd, placement out.
 // The iteration time itself is the whole frame (physics of the hit zones, animators, ...).
 //
+// BM_HuntingHerd/N against BM_BareHerd/N (100 and 1,000 gazelles): the same herd's crowd
+// with no runtime around it, a bare Detour crowd on the runtime's own mesh given the same
+// agents and, frame by frame, the same move requests and parameters (recorded from the
+// runtime's crowd over a few hundred frames and replayed in a loop), and the physics the herd
+// needs, a bare Bullet world whose two hit colliders per animal follow their agents each
+// fixed step. main prints whole herd frame / bare herd frame.
+//
 // Sight cones and free wanderers, 100 to 1,000 of each, in the small wild the animals' tests
 // build (one 1/30 s frame of the whole runtime per iteration):
 //   BM_SightCones  cones 6 m apart on a grid, each with a target and every fourth with a wall
@@ -32,14 +39,21 @@
 #include "platform/scene/Template.h"
 #include "platform/setup/StandardSystems.h"
 #include "platform/terrain/Terrain.h"
+#include "RatioReporter.h"
 
+#include <DetourCrowd.h>
+#include <DetourNavMesh.h>
 #include <benchmark/benchmark.h>
+#include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -127,7 +141,148 @@ void BM_HuntingHerd(benchmark::State& state) {
   state.counters["sync_ms"] = sync / frames;
   state.counters["logic_us_per_animal"] = logic / frames * 1000 / animals;
 }
-BENCHMARK(BM_HuntingHerd)->Arg(50)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_HuntingHerd)->Arg(50)->Arg(100)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+// What the runtime asked of its crowd in one frame: per agent whose target or parameters
+// changed, the new ones (applied before that frame's update).
+struct Request {
+  int agent = 0;
+  bool target = false;
+  dtPolyRef ref = 0;
+  float pos[3] = {0, 0, 0};
+  bool params = false;
+  dtCrowdAgentParams p{};
+};
+using FrameRequests = std::vector<Request>;
+
+bool SameParams(const dtCrowdAgentParams& a, const dtCrowdAgentParams& b) {
+  return a.radius == b.radius && a.height == b.height && a.maxAcceleration == b.maxAcceleration &&
+         a.maxSpeed == b.maxSpeed && a.collisionQueryRange == b.collisionQueryRange &&
+         a.pathOptimizationRange == b.pathOptimizationRange && a.separationWeight == b.separationWeight &&
+         a.updateFlags == b.updateFlags && a.obstacleAvoidanceType == b.obstacleAvoidanceType &&
+         a.queryFilterType == b.queryFilterType;
+}
+
+// The herd's crowd and hit colliders without the runtime.
+struct BareHerd {
+  dtCrowd* crowd = dtAllocCrowd();
+  std::vector<int> index;  // runtime crowd index -> bare crowd index (-1: none)
+  std::vector<FrameRequests> frames;
+  size_t frame = 0;
+
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  btBoxShape bodyShape{btVector3(0.25f, 0.3f, 0.6f)};  // the gazelle's body box (m, half sizes)
+  btSphereShape headShape{0.18f};                       // and its head (m)
+  struct Hit {
+    int agent;
+    btCollisionObject body, head;
+  };
+  std::vector<std::unique_ptr<Hit>> hits;
+  float stepLeft = 0;  // s of game time not yet stepped
+
+  // A crowd like `runtime` on `mesh`, with its agents where they stand, then `recorded`
+  // frames of requests taken from `hunt`, which is run for them.
+  BareHerd(Hunt& hunt, int recorded) {
+    const rt::NavSystem& nav = hunt.engine.Get<rt::NavSystem>();
+    dtCrowd& runtime = *nav.DetourCrowd();
+    crowd->init(runtime.getAgentCount(), 2.0f, nav.DetourMesh());
+    for (int i = 0; i < DT_CROWD_MAX_OBSTAVOIDANCE_PARAMS; ++i)
+      crowd->setObstacleAvoidanceParams(i, runtime.getObstacleAvoidanceParams(i));
+    for (int i = 0; i < DT_CROWD_MAX_QUERY_FILTER_TYPE; ++i) *crowd->getEditableFilter(i) = *runtime.getFilter(i);
+    index.assign(static_cast<size_t>(runtime.getAgentCount()), -1);
+    struct Seen {
+      dtPolyRef ref = 0;
+      float pos[3] = {0, 0, 0};
+      dtCrowdAgentParams params{};
+    };
+    std::vector<Seen> seen(static_cast<size_t>(runtime.getAgentCount()));
+    const auto see = [](Seen& s, const dtCrowdAgent& a) {
+      s.ref = a.targetRef;
+      std::memcpy(s.pos, a.targetPos, sizeof s.pos);
+      s.params = a.params;
+    };
+    for (int i = 0; i < runtime.getAgentCount(); ++i) {
+      const dtCrowdAgent& a = *runtime.getAgent(i);
+      see(seen[static_cast<size_t>(i)], a);
+      if (!a.active) continue;
+      const int at = crowd->addAgent(a.npos, &a.params);
+      index[static_cast<size_t>(i)] = at;
+      if (a.targetState != DT_CROWDAGENT_TARGET_NONE) crowd->requestMoveTarget(at, a.targetRef, a.targetPos);
+      auto hit = std::make_unique<Hit>();
+      hit->agent = at;
+      hit->body.setCollisionShape(&bodyShape);
+      hit->head.setCollisionShape(&headShape);
+      for (btCollisionObject* o : {&hit->body, &hit->head}) {
+        o->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT);
+        o->forceActivationState(DISABLE_DEACTIVATION);
+        world.addCollisionObject(o);
+      }
+      hits.push_back(std::move(hit));
+    }
+    // What changed in each frame, as the runtime's crowd holds it after the frame.
+    for (int f = 0; f < recorded; ++f) {
+      hunt.engine.Frame(kFrame);
+      FrameRequests changes;
+      for (int i = 0; i < runtime.getAgentCount() && i < static_cast<int>(index.size()); ++i) {
+        const dtCrowdAgent& a = *runtime.getAgent(i);
+        Seen& before = seen[static_cast<size_t>(i)];
+        if (!a.active || index[static_cast<size_t>(i)] < 0) continue;
+        Request r;
+        r.agent = index[static_cast<size_t>(i)];
+        r.target = a.targetRef != before.ref || std::memcmp(a.targetPos, before.pos, sizeof a.targetPos) != 0;
+        r.ref = a.targetRef;
+        std::memcpy(r.pos, a.targetPos, sizeof r.pos);
+        r.params = !SameParams(a.params, before.params);
+        r.p = a.params;
+        if (r.target || r.params) changes.push_back(r);
+        see(before, a);
+      }
+      frames.push_back(std::move(changes));
+    }
+  }
+  ~BareHerd() {
+    for (auto& h : hits) {
+      world.removeCollisionObject(&h->body);
+      world.removeCollisionObject(&h->head);
+    }
+    dtFreeCrowd(crowd);
+  }
+
+  void Frame(float dt) {
+    for (const Request& r : frames[frame]) {
+      if (r.params) crowd->updateAgentParameters(r.agent, &r.p);
+      if (r.target) crowd->requestMoveTarget(r.agent, r.ref, r.pos);
+    }
+    frame = (frame + 1) % frames.size();
+    crowd->update(dt, nullptr);
+    // The hit colliders follow their agents, stepped as the runtime steps: 0.02 s at a time.
+    for (stepLeft += dt; stepLeft >= 0.02f; stepLeft -= 0.02f) {
+      for (auto& h : hits) {
+        const dtCrowdAgent& a = *crowd->getAgent(h->agent);
+        const float yaw = std::atan2(a.vel[0], a.vel[2]);
+        const btQuaternion turn(btVector3(0, 1, 0), yaw);
+        const btVector3 at(a.npos[0], a.npos[1], a.npos[2]);
+        h->body.setWorldTransform(btTransform(turn, at + quatRotate(turn, btVector3(0, 0.8f, 0))));
+        h->head.setWorldTransform(btTransform(turn, at + quatRotate(turn, btVector3(0, 1.3f, 0.7f))));
+      }
+      world.stepSimulation(0.02f, 0);
+    }
+  }
+};
+
+void BM_BareHerd(benchmark::State& state) {
+  const int animals = static_cast<int>(state.range(0));
+  Hunt hunt(animals);
+  BareHerd bare(hunt, 300);
+  for (int i = 0; i < 30; ++i) bare.Frame(kFrame);
+  for (auto _ : state) bare.Frame(kFrame);
+  state.counters["animals"] = static_cast<double>(bare.hits.size());
+}
+BENCHMARK(BM_BareHerd)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 // Grid cell `i` of a square grid of `count` cells `spacing` m apart, centred on the origin.
 rt::Vec3 Cell(int i, int count, float spacing) {
@@ -193,4 +348,18 @@ BENCHMARK(BM_Wanderers)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillise
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchsupport::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  for (int animals : {100, 1000}) {
+    const std::string herd = "BM_HuntingHerd/" + std::to_string(animals);
+    const std::string bare = "BM_BareHerd/" + std::to_string(animals);
+    if (const double ratio = reporter.Ratio(herd, bare); ratio > 0) {
+      std::printf("herd frame / bare crowd and hit colliders, %d gazelles: %.3f (%.1f and %.1f us per gazelle)\n",
+                  animals, ratio, reporter.Time(herd) * 1000 / animals, reporter.Time(bare) * 1000 / animals);
+    }
+  }
+  benchmark::Shutdown();
+  return 0;
+}

@@ -15,6 +15,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
+#include "RatioReporter.h"
 
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
@@ -23,9 +24,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -310,41 +309,17 @@ void BM_VehiclesDirectlyInBullet(benchmark::State& state) {
 }
 BENCHMARK(BM_VehiclesDirectlyInBullet)->Arg(20)->Arg(100)->Unit(benchmark::kMicrosecond);
 
-// Keeps the CPU time per step of each benchmark so main can print their ratios: the median of
-// the repetitions when there are several (--benchmark_repetitions, best with
-// --benchmark_enable_random_interleaving on a noisy machine), else the one run.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      const std::string name = r.run_name.function_name + (r.run_name.args.empty() ? "" : "/" + r.run_name.args);
-      if (r.run_type == Run::RT_Iteration && r.iterations > 0 && !medians.count(name))
-        times[name] = r.GetAdjustedCPUTime();
-      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
-        medians.insert(name);
-        times[name] = r.GetAdjustedCPUTime();
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-  std::set<std::string> medians;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   for (int vehicles : {20, 100}) CheckSameOutcome(vehicles);
-  RatioReporter reporter;
+  benchsupport::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   for (int vehicles : {20, 100}) {
-    const auto runtime = reporter.times.find("BM_VehiclesThroughRuntime/" + std::to_string(vehicles));
-    const auto direct = reporter.times.find("BM_VehiclesDirectlyInBullet/" + std::to_string(vehicles));
-    if (runtime != reporter.times.end() && direct != reporter.times.end() && direct->second > 0) {
-      std::printf("runtime / direct Bullet, per step of %d vehicles: %.3f\n", vehicles,
-                  runtime->second / direct->second);
-    }
+    const double ratio = reporter.Ratio("BM_VehiclesThroughRuntime/" + std::to_string(vehicles),
+                                        "BM_VehiclesDirectlyInBullet/" + std::to_string(vehicles));
+    if (ratio > 0) std::printf("runtime / direct Bullet, per step of %d vehicles: %.3f\n", vehicles, ratio);
   }
   benchmark::Shutdown();
   return 0;

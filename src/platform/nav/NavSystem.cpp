@@ -84,6 +84,8 @@ NavSystem::~NavSystem() {
 }
 
 bool NavSystem::HasNavMesh() const { return detour_->mesh != nullptr; }
+dtNavMesh* NavSystem::DetourMesh() const { return detour_->mesh; }
+dtCrowd* NavSystem::DetourCrowd() const { return detour_->crowd; }
 
 void NavSystem::Clear() {
   for (NavMeshAgent* a : agents_) a->crowdIndex_ = -1;

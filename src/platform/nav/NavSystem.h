@@ -29,6 +29,9 @@
 #include <memory>
 #include <vector>
 
+class dtNavMesh;
+class dtCrowd;
+
 namespace rt {
 
 class NavMeshCache;
@@ -97,6 +100,11 @@ class NavSystem final : public System {
   void MeshTriangles(std::vector<Vec3>& corners) const;
 
   const NavStats& Stats() const { return stats_; }
+  // The Detour mesh and crowd behind the system (null before a bake), for benchmarks that run
+  // a bare crowd beside it. Only the system changes them (Detour reads agents through
+  // non-const calls).
+  dtNavMesh* DetourMesh() const;
+  dtCrowd* DetourCrowd() const;
 
  private:
   friend class NavMeshAgent;
