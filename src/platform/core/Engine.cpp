@@ -629,18 +629,26 @@ GameObject* Engine::Instantiate(const GameObject& original, Vec3 position, Quat 
   return root;
 }
 
+namespace {
+
+// Depth first from `o`, parents before children; false once `visit` asks to stop. A plain
+// recursive function rather than a recursive std::function, whose captures would not fit its
+// inline buffer and would allocate on every walk (game code walks objects every frame).
+bool WalkObjects(GameObject& o, const std::function<bool(GameObject&)>& visit, bool includeInactive) {
+  if (!includeInactive && !o.ActiveInHierarchy()) return true;
+  if (!visit(o)) return false;
+  for (Transform* c : o.transform().Children()) {
+    if (!WalkObjects(c->gameObject(), visit, includeInactive)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 void Engine::ForEachObject(const std::function<bool(GameObject&)>& visit, bool includeInactive) const {
-  std::function<bool(GameObject&)> walk = [&](GameObject& o) {
-    if (!includeInactive && !o.activeInHierarchy_) return true;
-    if (!visit(o)) return false;
-    for (Transform* c : o.transform_->children_) {
-      if (!walk(c->gameObject())) return false;
-    }
-    return true;
-  };
   for (const Scene* scene : {static_cast<const Scene*>(active_.get()), &persistent_}) {
     for (GameObject* root : scene->roots_) {
-      if (!walk(*root)) return;
+      if (!WalkObjects(*root, visit, includeInactive)) return;
     }
   }
 }
