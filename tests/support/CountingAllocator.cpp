@@ -9,13 +9,15 @@ namespace {
 std::atomic<bool> counting{false};
 std::atomic<long> allocations{0};
 std::atomic<long> mallocs{0};
+}  // namespace
 
+#if !defined(WR_SANITIZED)
+namespace {
 void NoteMalloc() {
   if (counting.load(std::memory_order_relaxed)) mallocs.fetch_add(1, std::memory_order_relaxed);
 }
 }  // namespace
 
-#if !defined(WR_SANITIZED)
 // The C allocator's entry points, forwarded to glibc's own allocator, so that allocations
 // inside the libraries (Bullet, Detour, the C++ runtime) are seen as well as the program's.
 extern "C" {
