@@ -39,26 +39,57 @@ void Transform::SetPositionAndRotation(Vec3 world, Quat rotation) {
   SetRotation(rotation);
 }
 
-void SiblingFrames::Take(const Transform& parent) {
-  if (parent_ == &parent) return;
-  parent_ = &parent;
-  toWorld_ = parent.LocalToWorldMatrix();
-  inverted_ = false;
-  rotation_ = parent.Rotation();
+const SiblingFrames::Frame& SiblingFrames::Take(const Transform& parent) {
+  if (depth_ > 0 && chain_[depth_ - 1].at == &parent) return chain_[depth_ - 1];
+  // Up from `parent` to the first ancestor already kept (or past the top).
+  const Transform* up[kChain];
+  int count = 0, kept = -1;
+  for (const Transform* at = &parent; at; at = at->Parent()) {
+    for (int i = 0; i < depth_; ++i) {
+      if (chain_[i].at == at) kept = i;
+    }
+    if (kept >= 0) break;
+    if (count == kChain) {
+      depth_ = 0;
+      loose_ = Frame{&parent, parent.LocalToWorldMatrix(), parent.Rotation()};
+      return loose_;
+    }
+    up[count++] = at;
+  }
+  depth_ = kept + 1;
+  if (depth_ + count > kChain) {
+    depth_ = 0;
+    loose_ = Frame{&parent, parent.LocalToWorldMatrix(), parent.Rotation()};
+    return loose_;
+  }
+  // Down again, each frame from the one above exactly as Transform composes them.
+  while (count > 0) {
+    const Transform& t = *up[--count];
+    const Mat4 local = TRS(t.LocalPosition(), t.LocalRotation(), t.LocalScale());
+    Frame& f = chain_[depth_];
+    f.at = &t;
+    if (depth_ > 0) {
+      f.toWorld = chain_[depth_ - 1].toWorld * local;
+      f.rotation = Normalize(chain_[depth_ - 1].rotation * t.LocalRotation());
+    } else {
+      f.toWorld = local;
+      f.rotation = t.LocalRotation();
+    }
+    ++depth_;
+  }
+  return chain_[depth_ - 1];
 }
 
 Vec3 SiblingFrames::Position(const Transform& t) {
   const Transform* parent = t.Parent();
   if (!parent) return t.LocalPosition();
-  Take(*parent);
-  return Vec3(toWorld_ * Vec4(t.LocalPosition(), 1.0f));
+  return Vec3(Take(*parent).toWorld * Vec4(t.LocalPosition(), 1.0f));
 }
 
 Quat SiblingFrames::Rotation(const Transform& t) {
   const Transform* parent = t.Parent();
   if (!parent) return t.LocalRotation();
-  Take(*parent);
-  return Normalize(rotation_ * t.LocalRotation());
+  return Normalize(Take(*parent).rotation * t.LocalRotation());
 }
 
 void SiblingFrames::SetPositionAndRotation(Transform& t, Vec3 world, Quat rotation) {
@@ -68,13 +99,13 @@ void SiblingFrames::SetPositionAndRotation(Transform& t, Vec3 world, Quat rotati
     t.SetLocalRotation(rotation);
     return;
   }
-  Take(*parent);
-  if (!inverted_) {
-    toLocal_ = glm::inverse(toWorld_);
-    inverted_ = true;
+  const Frame& frame = Take(*parent);
+  if (inverted_ != parent) {
+    toLocal_ = glm::inverse(frame.toWorld);
+    inverted_ = parent;
   }
   t.SetLocalPosition(Vec3(toLocal_ * Vec4(world, 1.0f)));
-  t.SetLocalRotation(Inverse(rotation_) * rotation);
+  t.SetLocalRotation(Inverse(frame.rotation) * rotation);
 }
 
 Vec3 Transform::LossyScale() const { return parent_ ? parent_->LossyScale() * localScale_ : localScale_; }

@@ -88,25 +88,35 @@ class Transform final : public Component {
   std::vector<Transform*> children_;
 };
 
-// World placement of many objects that come in runs of siblings (the physics step reads and
-// writes every body's): the same numbers as Transform's own Position(), Rotation() and
-// SetPositionAndRotation(), with the parent's frame and its inverse computed once per run
-// rather than per object. It holds one parent's frame at a time, valid while that parent and
-// its ancestors stay where they are: Forget() once they may have moved.
+// World placement of many objects in one pass (the physics step reads and writes every
+// body's and collider's): the same numbers as Transform's own Position(), Rotation() and
+// SetPositionAndRotation(), with the frames of the last parent's chain of ancestors kept, so
+// siblings, cousins and the bones of one skeleton share their ancestors' matrices instead of
+// each walking its whole chain. Valid while the kept ancestors stay where they are: Forget()
+// once they may have moved.
 class SiblingFrames {
  public:
   Vec3 Position(const Transform& t);
   Quat Rotation(const Transform& t);
   void SetPositionAndRotation(Transform& t, Vec3 world, Quat rotation);
-  void Forget() { parent_ = nullptr; }
+  void Forget() {
+    depth_ = 0;
+    inverted_ = nullptr;
+  }
 
  private:
-  void Take(const Transform& parent);
-  const Transform* parent_ = nullptr;
-  Mat4 toWorld_{1.0f};
+  struct Frame {
+    const Transform* at = nullptr;
+    Mat4 toWorld{1.0f};
+    Quat rotation{1, 0, 0, 0};  // world
+  };
+  static constexpr int kChain = 16;  // deepest chain kept; deeper ones are computed whole
+  const Frame& Take(const Transform& parent);
+  Frame chain_[kChain];  // chain_[0] a top-level object, each next one a child of the one before
+  int depth_ = 0;
+  Frame loose_;  // a parent too deep to keep
   Mat4 toLocal_{1.0f};
-  bool inverted_ = false;
-  Quat rotation_{1, 0, 0, 0};  // the parent's world rotation
+  const Transform* inverted_ = nullptr;  // whose frame toLocal_ inverts
 };
 
 }  // namespace rt
