@@ -206,6 +206,8 @@ struct BulletWorld {
         h.setLimit(3, 1, -1);
         h.setLimit(4, 0, 0);
         h.setLimit(5, 0, 0);
+        // The runtime's hinges take out 80 % of their drift each step, not Bullet's 20 %.
+        for (int axis = 0; axis < 6; ++axis) h.setParam(BT_CONSTRAINT_STOP_ERP, 0.8f, axis);
         h.enableMotor(3, true);
         h.setTargetVelocity(3, d.motorSpeed * rt::kDeg2Rad);
         h.setMaxMotorForce(3, d.motorTorque);
