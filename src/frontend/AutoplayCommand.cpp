@@ -1,12 +1,13 @@
 // `wildrun autoplay`: every bundled playtest played headless, each as its own `wildrun run`
 // (a fresh install: its own preference store), several side by side, and a table of what
-// each was expected to do and did. The verdict of a playtest is the mission's: "won" when
-// the log says the level was completed, "lost" when it failed, "none" when neither happened
-// within its frames. A playtest may also name stored keys its run must leave behind (a gun
-// unlocked in the shop, say), read from the run's own preference store once it has ended,
-// and lines its log must show in order (back in the menu after the mission). The exit status
-// is 1 when any verdict, key or line differs from the expected one or a run failed, so a
-// script or CI can rely on it.
+// each was expected to do and did. A playtest may start with stored keys of its own (a level
+// already open), written into that store before the run starts. The verdict of a playtest is
+// the mission's: "won" when the log says the level was completed, "lost" when it failed,
+// "none" when neither happened within its frames. A playtest may also name stored keys its
+// run must leave behind (a gun unlocked in the shop, say), read from the run's own preference
+// store once it has ended, and lines its log must show in order (back in the menu after the
+// mission). The exit status is 1 when any verdict, key or line differs from the expected one
+// or a run failed, so a script or CI can rely on it.
 
 #include "frontend/Commands.h"
 #include "frontend/Flags.h"
@@ -209,9 +210,11 @@ int Autoplay(const AutoplayOptions& options) {
   progress.Show(0, "");
   while (done < chosen.size()) {
     while (next < chosen.size() && static_cast<int>(running.size()) < jobs) {
-      const pid_t pid = runner.Start(chosen[next]);
+      // The keys a playtest starts with go into its fresh store before the run opens it.
+      const std::string seeded = WriteStoredKeys(chosen[next].prefs, runner.Prefs(chosen[next]));
+      const pid_t pid = seeded.empty() ? runner.Start(chosen[next]) : -1;
       if (pid < 0) {
-        results[next].problem = "the run could not be started";
+        results[next].problem = seeded.empty() ? "the run could not be started" : seeded;
         ++done;
       } else {
         running[pid] = {next, Clock::now()};

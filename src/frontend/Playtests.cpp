@@ -100,14 +100,15 @@ std::optional<std::vector<Playtest>> LoadPlaytests(const std::filesystem::path& 
       } else if (key == "to-the-end") {
         if (!value.is_boolean()) return refuse(where, "expected true or false, found " + Describe(value));
         p.toTheEnd = value.get<bool>();
-      } else if (key == "expect-keys") {
+      } else if (key == "expect-keys" || key == "prefs") {
+        const bool given = key == "prefs";
         if (!value.is_object() || value.empty())
           return refuse(where, "expected an object of stored keys and their values, found " + Describe(value));
         for (const auto& [stored, expected] : value.items()) {
           StoredKey k;
           k.key = stored;
           if (stored.empty()) return refuse(where + "/", "expected a stored key's name, found an empty one");
-          if (expected.is_null()) {
+          if (expected.is_null() && !given) {
             k.kind = StoredKey::Kind::Absent;
           } else if (expected.is_number_integer() && expected.get<int64_t>() >= INT32_MIN && expected.get<int64_t>() <= INT32_MAX) {
             k.kind = StoredKey::Kind::Int;
@@ -116,10 +117,11 @@ std::optional<std::vector<Playtest>> LoadPlaytests(const std::filesystem::path& 
             k.kind = StoredKey::Kind::Float;
             k.floatValue = expected.get<float>();
           } else {
-            return refuse(where + PointerToken(stored),
-                          "expected a whole number, a number with a fraction or null, found " + Describe(expected));
+            const char* wanted = given ? "expected a whole number or a number with a fraction, found "
+                                       : "expected a whole number, a number with a fraction or null, found ";
+            return refuse(where + PointerToken(stored), wanted + Describe(expected));
           }
-          p.expectKeys.push_back(std::move(k));
+          (given ? p.prefs : p.expectKeys).push_back(std::move(k));
         }
       } else if (key == "expect-log") {
         if (!value.is_array() || value.empty()) return refuse(where, "expected a list of \"kind: text\" lines, found " + Describe(value));
@@ -133,7 +135,8 @@ std::optional<std::vector<Playtest>> LoadPlaytests(const std::filesystem::path& 
         }
       } else if (key != "comment") {
         return refuse(where, "expected no such key" + rt::json::Suggest(key, {"name", "scene", "level", "input", "frames", "expect",
-                                                                              "to-the-end", "expect-keys", "expect-log", "comment"}));
+                                                                              "to-the-end", "prefs", "expect-keys", "expect-log",
+                                                                              "comment"}));
       }
     }
     for (const char* required : {"name", "frames", "expect"})
@@ -155,6 +158,25 @@ std::string FindMissingLogLine(const std::vector<std::string>& expected, const s
     if (shown.starts_with(expected[next])) ++next;
   }
   return next < expected.size() ? expected[next] : std::string();
+}
+
+std::string WriteStoredKeys(const std::vector<StoredKey>& keys, const std::filesystem::path& prefsFolder) {
+  if (keys.empty()) return {};
+  try {
+    std::error_code ec;
+    std::filesystem::create_directories(prefsFolder, ec);
+    std::unique_ptr<rt::PreferenceStore> store = rt::PreferenceStore::Open(prefsFolder);
+    for (const StoredKey& k : keys) {
+      if (k.kind == StoredKey::Kind::Float) {
+        store->SetFloat(k.key, k.floatValue);
+      } else {
+        store->SetInt(k.key, k.intValue);
+      }
+    }
+  } catch (const rt::PrefsError& e) {
+    return e.what();
+  }
+  return {};
 }
 
 std::string CheckStoredKeys(const std::vector<StoredKey>& expected, const std::filesystem::path& prefsFolder) {

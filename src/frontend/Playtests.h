@@ -16,6 +16,9 @@
 // expect-keys: stored keys the run must leave in its preference store, each an integer, a
 //         number with a fraction (a float key, compared to 1e-4) or null (the key is absent):
 //         {"GunUnlocked5": 1, "GunDamage5": 0.67, "GunToUpgrade": null}.
+// prefs:  stored keys written into the run's fresh preference store before it starts, each an
+//         integer or a number with a fraction (a float key): {"LevelsUnlocked": 2} opens level
+//         2 as a player who has won level 1 would have it.
 // expect-log: lines the run's log must show in this order, each "KIND: TEXT" where TEXT is how
 //         the entry's text begins: ["mission: completed level 1", "scene: loaded MainMenu"].
 // Anything else is refused with one line naming the file, the JSON path and the problem.
@@ -46,6 +49,7 @@ struct Playtest {
   int frames = 0;
   std::string expect;           // "won", "lost" or "none"
   bool toTheEnd = false;        // keep running after the verdict
+  std::vector<StoredKey> prefs;       // written into the run's preference store first; never Absent
   std::vector<StoredKey> expectKeys;  // checked in the run's preference store afterwards
   std::vector<std::string> expectLog;  // "kind: text" lines the log shows in this order
 };
@@ -56,6 +60,10 @@ std::optional<std::vector<Playtest>> LoadPlaytests(const std::filesystem::path& 
 // The first of `expected` ("kind: text" lines) that the run's JSON-lines log `log` does not
 // show in order after the ones before it, or empty when it shows them all.
 std::string FindMissingLogLine(const std::vector<std::string>& expected, const std::filesystem::path& log);
+
+// Writes `keys` into the preference store in `prefsFolder` (made when missing): empty when they
+// are stored, else the store's one-line error.
+std::string WriteStoredKeys(const std::vector<StoredKey>& keys, const std::filesystem::path& prefsFolder);
 
 // Compares the expected keys with the preference store in `prefsFolder`: empty when every one
 // holds, else one line naming each key that does not ("GunUnlocked5: expected 1, found 0").

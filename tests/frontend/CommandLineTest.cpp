@@ -179,6 +179,9 @@ TEST_F(CommandLine, AutoplayRefusesABadPlaytestListWithOneLineAndFailsOnAnotherV
        "\"yes\""},
       {"no keys", R"({"playtests": [{"name": "a", "scene": "MainMenu", "frames": 9, "expect": "none", "expect-keys": []}]})",
        "/playtests/0/expect-keys: expected an object of stored keys and their values, found an empty array"},
+      {"prefs", R"({"playtests": [{"name": "a", "scene": "MainMenu", "frames": 9, "expect": "none",
+                                   "prefs": {"LevelsUnlocked": null}}]})",
+       "/playtests/0/prefs/LevelsUnlocked: expected a whole number or a number with a fraction, found null"},
       {"log line", R"({"playtests": [{"name": "a", "scene": "MainMenu", "frames": 9, "expect": "none",
                                       "expect-log": ["scene: loaded MainMenu", "loaded"]}]})",
        "/playtests/0/expect-log/1: expected a \"kind: text\" line, found string \"loaded\""},
@@ -203,7 +206,8 @@ TEST_F(CommandLine, AutoplayRefusesABadPlaytestListWithOneLineAndFailsOnAnotherV
 
 // A playtest of the menu has no level; what it must leave in the run's preference store is
 // read back once the run has ended, its log must show the lines it names in their order, and
-// a key or line that differs fails autoplay like a verdict.
+// a key or line that differs fails autoplay like a verdict. The keys it starts with are
+// written into its store first.
 TEST_F(CommandLine, AutoplayChecksTheKeysAndLogLinesAMenuPlaytestNames) {
   auto autoplay = [&](const char* name, const std::string& keys, const std::string& lines) {
     const fs::path manifest = folder_ / (std::string(name) + ".json");
@@ -223,6 +227,14 @@ TEST_F(CommandLine, AutoplayChecksTheKeysAndLogLinesAMenuPlaytestNames) {
             std::string::npos)
       << wrong.output;
   EXPECT_NE(wrong.output.find("the log never showed, in order: scene: loaded MainMenu\n"), std::string::npos) << wrong.output;
+
+  // Keys a playtest starts with are in the store when the menu opens it, and stay there.
+  const fs::path seeded = folder_ / "seeded.json";
+  std::ofstream(seeded) << R"({"playtests": [{"name": "menu", "scene": "MainMenu", "frames": 3, "expect": "none",
+                                              "prefs": {"LevelsUnlocked": 3, "MusicVolume": 0.25},
+                                              "expect-keys": {"LevelsUnlocked": 3, "MusicVolume": 0.25}}]})";
+  Outcome opened = Wildrun({"autoplay", "--manifest", seeded.string(), "--jobs", "1"}, (folder_ / "seeded.out").string());
+  EXPECT_EQ(opened.status, 0) << opened.errors << opened.output;
 }
 
 // "ads." settings reach the ad networks before the menu's ads controller starts them, and no
