@@ -350,7 +350,7 @@ TEST(TriggerLevelsTest, LevelNineIsRiddenToTheBarrierThenWonOnFootBeforeThePoach
   EXPECT_FALSE(run.manager->GameFailed) << "before the poachers";
   run.RunFor(2.1f);
   EXPECT_TRUE(run.log.Contains("completed level 9"));
-  EXPECT_EQ(run.engine.Find("UI/CompletedPanel/NextButton"), nullptr) << "the last level offers no next level";
+  EXPECT_NE(run.engine.Find("UI/CompletedPanel/NextButton"), nullptr) << "level 9 leads on to the next level";
   EXPECT_EQ(run.log.Lines("error").size(), 0u);
 }
 
