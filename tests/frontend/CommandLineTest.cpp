@@ -104,13 +104,13 @@ TEST_F(CommandLine, BadInputIsRefusedWithOneLineAndAFailingStatus) {
 }
 
 TEST_F(CommandLine, ARunThatLoggedAnErrorFailsWithAClosingLine) {
-  Outcome pastLastLevel = Wildrun({"run", "GamePlay", "--level", "11", "--frames", "2", "--prefs", Prefs()});
+  Outcome pastLastLevel = Wildrun({"run", "GamePlay", "--level", "12", "--frames", "2", "--prefs", Prefs()});
   EXPECT_EQ(pastLastLevel.status, 1) << "the scene refused its level";
-  const std::string closing = "wildrun run: failed: the run logged 1 error, the first: GameManager: level 11 does not exist";
+  const std::string closing = "wildrun run: failed: the run logged 1 error, the first: GameManager: level 12 does not exist";
   EXPECT_EQ(pastLastLevel.errors.rfind(closing, 0), 0u) << pastLastLevel.errors;
   EXPECT_EQ(std::count(pastLastLevel.errors.begin(), pastLastLevel.errors.end(), '\n'), 1) << "one closing line";
 
-  Outcome lastLevel = Wildrun({"run", "GamePlay", "--level", "10", "--frames", "2", "--prefs", Prefs()});
+  Outcome lastLevel = Wildrun({"run", "GamePlay", "--level", "11", "--frames", "2", "--prefs", Prefs()});
   EXPECT_EQ(lastLevel.status, 0) << lastLevel.errors;
   EXPECT_EQ(lastLevel.errors, "");
 }
