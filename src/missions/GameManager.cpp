@@ -178,6 +178,7 @@ void GameManager::Start() {
     }
   }
   if (record.isTimeLevel) TimeLeft = record.LevelTime;
+  clockRunning_ = false;
   if (Timer) {
     if (rt::Transform* panel = Timer->transform().Parent()) panel->gameObject().SetActive(record.isTimeLevel);
   }
@@ -240,19 +241,29 @@ void GameManager::Update() {
   }
 }
 
+bool GameManager::PlayerHasControl() const {
+  const LevelDetails& record = level[static_cast<size_t>(CurrentLevel)];
+  if (record.IsUserQuadBikeLevel) return true;
+  // On foot the player is in control once the third-person camera shows him: an opening
+  // cut-scene keeps it off until its hand-over.
+  const rt::Camera* follow = record.ThirdPersonCam.Get();
+  return !follow || follow->gameObject().ActiveInHierarchy();
+}
+
 void GameManager::TrackGoals() {
   const LevelDetails& record = Level();
   if (record.isTimeLevel) {
-    if (TimeLeft > 0) {
-      TimeLeft -= rt::Time::DeltaTime();
-      float t = std::max(TimeLeft, 0.0f);
-      minutes = std::floor(t / 60.0f);
-      seconds = std::floor(std::fmod(t, 60.0f));
-    } else {
-      minutes = 0;
-      seconds = 0;
+    // The clock starts when the player gets control, not while an opening cut-scene plays;
+    // until then the panel shows the whole time.
+    if (!clockRunning_) clockRunning_ = PlayerHasControl();
+    if (clockRunning_ && TimeLeft <= 0) {
       GameFailed = true;
+    } else if (clockRunning_) {
+      TimeLeft -= rt::Time::DeltaTime();
     }
+    const float t = std::max(TimeLeft, 0.0f);
+    minutes = std::floor(t / 60.0f);
+    seconds = std::floor(std::fmod(t, 60.0f));
     ShowTime();
   }
   if (KilledByPlayer >= record.NumbersToKill && record.isKillsLevel) GameCompleted = true;

@@ -151,11 +151,15 @@ class GameManager : public rt::Behaviour {
   void CleanListeners();
   void TrackGoals();
   void ShowTime();
+  // The player moves on foot under the third-person camera, or rides: not an opening
+  // cut-scene.
+  bool PlayerHasControl() const;
 
   bool check = false;       // one-shot: second enemy wave
   bool checkOnce = false;   // one-shot: enemy spawning
   bool checkTwice = false;  // one-shot: health restore
   bool check3 = false;      // one-shot: end-screen scheduling
+  bool clockRunning_ = false;  // a timed level's clock counts down (from the hand-over on)
   bool isEnemiesCountLevel = false;
   float minutes = 0, seconds = 0;  // last values shown on the time display
   int EGCount = 0;                 // next enemy group to release

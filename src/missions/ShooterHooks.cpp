@@ -22,7 +22,9 @@ void GameManager::OnSoldierDied(rt::SoldierBrain* soldier) {
     if (soldier->useDeathEvent && soldier->EnemyToFleeActivate) {
       soldier->EnemyToFleeActivate->SetActive(true);
       DisplayMessage();
-      Level().Level2Specific();
+      // Only the second level follows its opening stage with a cut-scene; elsewhere the
+      // player goes on under his own camera.
+      if (CurrentLevel == 1) Level().Level2Specific();
       rt::Log(name + "====== death event called");
     }
     // The kill is counted after this, so this is the death that reaches the goal.

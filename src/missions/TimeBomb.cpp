@@ -8,6 +8,7 @@
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -38,9 +39,10 @@ void PlayMissionSound(const rt::Asset<rt::AudioClip>& clip) {
 }
 
 void TimeBomb::FormatCountdown(float seconds, std::string& out) {
-  // Whole seconds, rounded; the frame that passes zero reads 00 rather than -0.
-  char text[24];
-  std::snprintf(text, sizeof text, "00 : %02ld", std::lround(seconds));
+  // Whole seconds, rounded; the frames that pass zero read 00 rather than a negative time.
+  const long total = std::max(std::lround(seconds), 0L);
+  char text[32];
+  std::snprintf(text, sizeof text, "%02ld : %02ld", total / 60, total % 60);
   out.assign(text);
 }
 
@@ -91,6 +93,8 @@ void TimeBomb::Explode() {
   GameManager* manager = GameManager::Instance().Get();
   if (isPlayerBomb) {
     PlayMissionSound(BlastSound);
+    // The countdown is over: its label goes with the blast rather than stay on 00 : 00.
+    if (rt::Text* label = CountDownTimer.Get()) label->gameObject().SetActive(false);
     if (AutoComplete && manager) manager->GameCompleted = true;
   }
   if (effect) effect->transform().SetParent(&transform());

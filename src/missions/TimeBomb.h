@@ -4,7 +4,7 @@
 // A planted bomb belongs to a bomb set (TimeBombSettings): it waits, inactive, until the set
 // is planted, and the player disposes of it by touching it; when the set's time runs out the
 // set asks every bomb still in place to explode. The player's own bomb (`isPlayerBomb`)
-// counts down by itself once the bomb button sets `isTrigger`, shows its countdown, beeps
+// counts down by itself once the bomb button sets `isTrigger`, shows its countdown until its blast, beeps
 // during its last ten seconds and explodes one frame after it reaches zero.
 //
 // The blast copies the explosion effect at the bomb, gives every object on the blast layer
@@ -68,8 +68,8 @@ class TimeBomb : public rt::Behaviour {
   void GameFailed();
   rt::Sequence BeepSound();
 
-  // The countdown as the label shows it: "00 : " and the seconds left, rounded, at least two
-  // digits ("00 : 15", "00 : 07").
+  // The countdown as the label shows it: the time left rounded to whole seconds, as minutes
+  // and seconds of two digits each ("00 : 15", "01 : 05"); the label goes with the blast.
   static void FormatCountdown(float seconds, std::string& out);
 
  private:

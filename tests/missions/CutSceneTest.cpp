@@ -177,7 +177,8 @@ TEST(CutSceneTest, OnOtherLevelsItKeepsLookingAndCirclesOnlyWhenToldTo) {
   CircleAndHandOver(c);
 }
 
-// The bundled first two levels open with their cut-scene and hand over to the walking player.
+// The bundled first two levels open with their cut-scene and hand over to the walking player;
+// their clock waits for the hand-over.
 TEST(CutSceneTest, TheBundledFirstTwoLevelsOpenWithTheCutScene) {
   for (int level : {1, 2}) {
     SCOPED_TRACE("level " + std::to_string(level));
@@ -193,9 +194,14 @@ TEST(CutSceneTest, TheBundledFirstTwoLevelsOpenWithTheCutScene) {
     EXPECT_EQ(game.engine.Find("CameraRig"), nullptr);
     auto* script = camera->GetComponent<game::CamMovScript>();
 
+    game::GameManager& manager = *game::GameManager::Instance().Get();
+    const float levelTime = manager.Level().LevelTime;
+    ASSERT_TRUE(manager.Level().isTimeLevel);
+
     auto proceed = [&] { game.engine.Find("UI/ProceedButton")->GetComponent<rt::Button>()->Click(); };
     game.RunFor(10);
     EXPECT_FALSE(script->startRotation) << "it waits for the proceed button";
+    EXPECT_EQ(manager.TimeLeft, levelTime) << "10 s into the cut-scene the clock has not started";
     proceed();
     game.RunFor(3);
     if (level == 1) {
@@ -204,10 +210,13 @@ TEST(CutSceneTest, TheBundledFirstTwoLevelsOpenWithTheCutScene) {
       game.RunFor(1);
     }
     EXPECT_TRUE(script->startRotation) << "it circles";
-    game.RunFor(360 * game.frame + 2.1f);
+    for (int frames = 0; !game.engine.Find("CameraRig") && frames < 1000; ++frames) game.RunFor(game.frame);
     EXPECT_EQ(game.engine.Find(root + "/CutScene/Camera"), nullptr) << "and hands over";
     EXPECT_NE(game.engine.Find("CameraRig"), nullptr) << "to the third-person camera";
     EXPECT_NE(game.engine.Find("Player"), nullptr);
+    EXPECT_NEAR(manager.TimeLeft, levelTime, 1.5f * game.frame) << "the whole time is left at the hand-over";
+    game.RunFor(1);
+    EXPECT_NEAR(manager.TimeLeft, levelTime - 1, 2.5f * game.frame) << "and from then on the clock runs";
     EXPECT_EQ(game.log.Lines("error").size(), 0u);
   }
 }

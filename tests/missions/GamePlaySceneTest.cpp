@@ -12,15 +12,17 @@ struct GamePlayRun : testsupport::BundledGame {
   explicit GamePlayRun(int levelNumber) { manager = PlayLevel(levelNumber); }
 };
 
-TEST(GamePlaySceneTest, TimeLevelFailsWhenTheMinuteRunsOut) {
-  GamePlayRun run(1);
+TEST(GamePlaySceneTest, TimeLevelFailsWhenItsTimeRunsOut) {
+  // The riding course: the player is in control, and the clock runs, from the first frame.
+  GamePlayRun run(10);
   ASSERT_NE(run.manager, nullptr);
-  EXPECT_EQ(run.manager->CurrentLevel, 0);
-  run.RunFor(59);
-  EXPECT_FALSE(run.manager->GameFailed);
+  EXPECT_EQ(run.manager->CurrentLevel, 9);
+  run.RunFor(39);
+  EXPECT_FALSE(run.manager->GameFailed) << "after 39 s of the 40 the bike still stands a chance";
+  EXPECT_EQ(run.manager->Timer->text, "TIME LEFT: 00:00") << "with under a second left";
   run.RunFor(4);
   EXPECT_TRUE(run.manager->GameFailed);
-  EXPECT_TRUE(run.log.Contains("failed level 1"));
+  EXPECT_TRUE(run.log.Contains("failed level 10"));
 }
 
 TEST(GamePlaySceneTest, KillLevelCompletesOnTheThirdKillAndOpensLevelThree) {

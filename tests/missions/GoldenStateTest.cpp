@@ -23,7 +23,7 @@ std::string Hex(uint64_t value) {
 TEST(GoldenStateTest, TheHuntingLevelPlaysTheSameFramesAsTheRecordedBuild) {
   // Level 2: gazelles grazing, wandering and fleeing on the navigation mesh, the player's
   // character and the mission controller; 6 s of game time, fingerprinted every 2 s.
-  constexpr uint64_t kRecorded[] = {0xb175f9f1564ef3e6, 0x57084f89524ac4a4, 0x4e088f0475d06f56};
+  constexpr uint64_t kRecorded[] = {0x375c08f17958c246, 0x5c2d39e05984b114, 0xcc42d07700976766};
   testsupport::BundledGame game;
   ASSERT_NE(game.PlayLevel(2), nullptr);
   for (size_t i = 0; i < std::size(kRecorded); ++i) {

@@ -38,7 +38,7 @@ TEST(MissionRunTest, TheSecondLevelFromTheMenuThroughItsCutSceneToTheNextLevelsS
   ASSERT_NE(game.engine.Find("CameraRig"), nullptr) << "to the third-person camera";
   EXPECT_NE(game.engine.Find("UI/WalkingControls"), nullptr) << "with the walking controls";
   EXPECT_EQ(game.log.Lines("message"),
-            (std::vector<std::string>{"Three gazelles roam the plain. Take all three.",
+            (std::vector<std::string>{"Three gazelles roam the plain. Take all three within two minutes.",
                                       "The herd grazes across the plain. Stay low: they bolt when you step out."}))
       << "the opening message, then the one the proceed press shows";
   EXPECT_FALSE(manager->GameCompleted || manager->GameFailed) << "the hunt is on";

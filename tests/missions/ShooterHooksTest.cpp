@@ -43,7 +43,8 @@ rt::GameObject* AddSoldier(testsupport::MissionScene& scene, rt::Transform* pare
 TEST(ShooterHooksTest, ASoldiersDeathRunsTheDeathEventBeforeTheKillIsCounted) {
   struct Case {
     const char* what;
-    bool training, useDeathEvent, fleeObject;
+    int levelNumber;  // the training level is the first
+    bool useDeathEvent, fleeObject;
     std::string tag;
     int numbersToKill, killedBefore;
     bool fleeShown, goalsShown, cutScene;
@@ -51,21 +52,24 @@ TEST(ShooterHooksTest, ASoldiersDeathRunsTheDeathEventBeforeTheKillIsCounted) {
     std::vector<std::string> lines;  // debug lines, in order
   };
   const std::vector<Case> cases = {
-      {"the death that reaches the goal, no object to activate", false, true, false, "Enemy", 5, 4, false, true, false, 5,
+      {"the death that reaches the goal, no object to activate", 2, true, false, "Enemy", 5, 4, false, true, false, 5,
        {"Guard====== death event called 2", "Enemy Killed"}},
-      {"an early death with an object to activate", false, true, true, "Enemy", 5, 0, true, false, true, 1,
+      {"an early death with an object to activate", 2, true, true, "Enemy", 5, 0, true, false, true, 1,
        {"Guard====== death event called", "Enemy Killed"}},
-      {"both steps on one death", false, true, true, "Enemy", 3, 2, true, true, true, 3,
+      {"both steps on one death", 2, true, true, "Enemy", 3, 2, true, true, true, 3,
        {"Guard====== death event called", "Guard====== death event called 2", "Enemy Killed"}},
-      {"the training level", true, true, true, "Enemy", 5, 4, false, false, false, 5, {"Enemy Killed"}},
-      {"a soldier without the death event", false, false, true, "Enemy", 5, 4, false, false, false, 5, {"Enemy Killed"}},
-      {"a soldier not tagged as an enemy", false, true, false, "Guard", 5, 4, false, true, false, 4,
+      {"an early death with an object to activate after the second level: the player keeps his camera", 3, true, true,
+       "Enemy", 5, 0, true, false, false, 1, {"Guard====== death event called", "Enemy Killed"}},
+      {"the training level", 1, true, true, "Enemy", 5, 4, false, false, false, 5, {"Enemy Killed"}},
+      {"a soldier without the death event", 2, false, true, "Enemy", 5, 4, false, false, false, 5, {"Enemy Killed"}},
+      {"a soldier not tagged as an enemy", 2, true, false, "Guard", 5, 4, false, true, false, 4,
        {"Guard====== death event called 2"}},
   };
   for (const Case& c : cases) {
     testsupport::MissionScene scene;
+    for (int i = 1; i < c.levelNumber; ++i) scene.AddLevel();
     game::LevelDetails& record = scene.AddLevel();
-    rt::Transform* root = &scene.levels[0].root->transform();
+    rt::Transform* root = &scene.levels.back().root->transform();
     rt::GameObject* soldier = AddSoldier(scene, root, "Guard", {0, 0, 20});
     soldier->tag = c.tag;
     rt::GameObject* flee = scene.engine.CreateObject("FleeTarget", root);
@@ -77,7 +81,7 @@ TEST(ShooterHooksTest, ASoldiersDeathRunsTheDeathEventBeforeTheKillIsCounted) {
     record.CutSceneCam = cutSceneCam->AddComponent<rt::Camera>();
     record.ThirdPersonCam = scene.CameraRig();
     record.GamePlayPanel = scene.walkingControls;
-    record.IsLevel1 = c.training;
+    record.IsLevel1 = c.levelNumber == 1;
     record.isKillsLevel = true;
     record.NumbersToKill = c.numbersToKill;
     record.AdditionalObjectsToActivate = {goal};
@@ -85,7 +89,10 @@ TEST(ShooterHooksTest, ASoldiersDeathRunsTheDeathEventBeforeTheKillIsCounted) {
     auto* brain = soldier->GetComponent<rt::SoldierBrain>();
     brain->useDeathEvent = c.useDeathEvent;
     if (c.fleeObject) brain->EnemyToFleeActivate = flee;
-    game::GameManager& gm = scene.Build();
+    game::GameManager& gm = scene.Build([&](game::GameManager& manager) {
+      manager.TestMode = true;
+      manager.TestLevelNumber = c.levelNumber;
+    });
     scene.Frames(1);
     gm.KilledByPlayer = c.killedBefore;
     const int messageBefore = gm.MessageToDisplay;

@@ -246,6 +246,7 @@ TEST(TimeBombTest, ThePlayersBombCountsDownOnScreenBeepsFromTenAndBlowsAFrameAft
   EXPECT_FALSE(s.manager->GameCompleted);
   s.Frames(1);
   EXPECT_TRUE(s.Exploded()) << "one frame later it blows";
+  EXPECT_FALSE(s.label->gameObject().ActiveSelf()) << "and its countdown goes with the blast";
   EXPECT_EQ(s.Plays("Blast"), 1u) << "the player's bomb sounds its own blast";
   EXPECT_TRUE(s.manager->GameCompleted) << "with AutoComplete the blast completes the mission";
   EXPECT_EQ(s.Plays("Beep"), 10u) << "a beep a second, the last with under a second left";
@@ -253,14 +254,15 @@ TEST(TimeBombTest, ThePlayersBombCountsDownOnScreenBeepsFromTenAndBlowsAFrameAft
   EXPECT_EQ(s.Plays("Beep"), 10u) << "no beep after the blast";
 }
 
-TEST(TimeBombTest, TheCountdownReadsWholeSecondsWithTwoDigits) {
+TEST(TimeBombTest, TheCountdownReadsWholeMinutesAndSecondsWithTwoDigitsEach) {
   struct Case {
     float seconds;
     const char* shown;
   };
   std::string text;
   for (const Case& c : {Case{15, "00 : 15"}, Case{14.6f, "00 : 15"}, Case{7.4f, "00 : 07"}, Case{9.5f, "00 : 10"},
-                        Case{0.4f, "00 : 00"}, Case{-0.2f, "00 : 00"}, Case{125, "00 : 125"}}) {
+                        Case{0.4f, "00 : 00"}, Case{-0.2f, "00 : 00"}, Case{-0.7f, "00 : 00"}, Case{59.6f, "01 : 00"},
+                        Case{125, "02 : 05"}, Case{600, "10 : 00"}}) {
     game::TimeBomb::FormatCountdown(c.seconds, text);
     EXPECT_EQ(text, c.shown) << c.seconds << " s";
   }
