@@ -12,6 +12,7 @@ Sprites are found by name (assets/sprites/NAME.png, platform/ui/Sprite.h). Three
   the scene shows them untinted;
 - marks (riding icons, selection frames): white on transparent, tinted by the scene's colour
   and laid over a button's own background;
+- the loading screen's bar and ring, gold, drawn in part as the load goes on;
 - gun pictures for the weapon shop: a dark outline on a light card.
 """
 
@@ -27,6 +28,7 @@ WHITE = (1.0, 1.0, 1.0, 1.0)
 TILE = (0.13, 0.30, 0.26, 0.95)  # the menu's button green
 OFF_RED = (0.86, 0.22, 0.18, 1.0)
 GOLD = (1.0, 0.80, 0.25, 1.0)
+LIGHT_GOLD = (1.0, 0.93, 0.66, 1.0)
 CARD = (0.93, 0.91, 0.85, 1.0)    # the gun pictures' background
 STEEL = (0.17, 0.19, 0.22, 1.0)
 WOOD = (0.55, 0.34, 0.18, 1.0)
@@ -230,6 +232,11 @@ def sprites():
         "GunSelected": (96, [(frame(0.02, 0.06, 0.08), GOLD), (disc(0.86, 0.16, 0.10), GOLD), (check, TILE)]),
         "LevelOpen": (96, [(frame(0.02, 0.06, 0.08), GOLD)]),
         "LevelLocked": (96, [(frame(0.02, 0.06, 0.08), OFF_RED), (padlock, OFF_RED)]),
+        # The loading screen: a bar filled from the left and a ring filled round, gold with a
+        # lighter band so that the filled part reads as lit.
+        "LoadingBar": ((480, 16), [(box(0.0, 0.0, 1.0, 1.0, 0.012), GOLD),
+                                   (box(0.004, 0.18, 0.996, 0.42, 0.004), LIGHT_GOLD)]),
+        "LoadingCircle": (128, [(ring(0.50, 0.50, 0.40, 0.14), GOLD), (ring(0.50, 0.50, 0.43, 0.035), LIGHT_GOLD)]),
     }
 
 

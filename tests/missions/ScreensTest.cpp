@@ -9,12 +9,16 @@
 #include "platform/scene/SceneManager.h"
 #include "platform/setup/StandardSystems.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/Image.h"
 #include "support/BundledGame.h"
 #include "support/MissionScene.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -95,6 +99,42 @@ TEST(ScreensTest, LoadingScreenShowsProgressAndFillsUpPastNinetyPercent) {
     EXPECT_FLOAT_EQ(bar->fillAmount, c.fill) << c.progress;
     EXPECT_FLOAT_EQ(circle->fillAmount, c.fill) << c.progress;
   }
+}
+
+// The menu's and the mission's loading screens as they ship: every picture their images
+// name is drawn, and the mission's covers the end screen it was opened from.
+TEST(ScreensTest, TheBundledLoadingScreensHaveTheirPicturesAndCoverTheEndScreen) {
+  for (const std::string scene : {"MainMenu", "GamePlay"}) {
+    testsupport::BundledGame game;
+    if (scene == "GamePlay") ASSERT_NE(game.PlayLevel(1), nullptr);
+    else game.Load(scene);
+    std::vector<std::string> missing;
+    game.engine.ForEachObject(
+        [&](rt::GameObject& o) {
+          for (const rt::Image* image : o.GetComponents<rt::Image>()) {
+            if (image->sprite && image->sprite->file.empty()) missing.push_back(o.Path() + " shows " + image->sprite.name);
+          }
+          return true;
+        },
+        true);
+    EXPECT_EQ(missing, std::vector<std::string>{}) << scene << ": images whose sprite has no picture file";
+  }
+
+  testsupport::BundledGame game;
+  game::GameManager* manager = game.PlayLevel(1);
+  ASSERT_NE(manager, nullptr);
+  game.RunFor(1);
+  manager->MissionCompleted();
+  game.RunFor(1);
+  rt::EventSystem& events = rt::EventSystem::Current();
+  const rt::Vec2 centre{960, 540};
+  ASSERT_NE(events.WidgetAt(centre), nullptr);
+  EXPECT_EQ(events.WidgetAt(centre)->Path().rfind("UI/CompletedPanel", 0), 0u) << "the completed screen is up";
+  manager->Next();
+  game.RunFor(game.frame);
+  ASSERT_NE(events.WidgetAt(centre), nullptr);
+  EXPECT_EQ(events.WidgetAt(centre)->Path().rfind("UI/LoadingPanel", 0), 0u)
+      << "Next opens the loading screen over it, not under it: " << events.WidgetAt(centre)->Path();
 }
 
 // The game's ads controller, which in play comes from the menu and survives the load, here

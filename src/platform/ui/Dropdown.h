@@ -10,7 +10,8 @@
 // The open list's rows hang below the drop-down, each as large as the drop-down itself, and
 // cover everything else on its canvas: the event system routes the pointer on a row to the
 // drop-down, and a click there chooses that row (OptionAt says which), as Click() would
-// after the widget has been selected.
+// after the widget has been selected. A press outside the box and its rows closes the list
+// and goes on to what it landed on.
 
 #include "platform/core/Notification.h"
 #include "platform/ui/CallBinding.h"

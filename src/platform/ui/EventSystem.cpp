@@ -124,6 +124,12 @@ void EventSystem::PointerDown(Vec2 screen, int pointerId) {
   p.dragTarget = NearestHandler<DragHandler>(hit);
   p.dragging = false;
   if (!HasInteractableSelectable(target)) selected_.Reset();
+  // A press anywhere but on an open drop-down (its box or its rows) closes it; the press
+  // still goes to what it landed on.
+  ForEachActiveObject(engine_, [&](GameObject& o) {
+    if (&o == target) return;
+    if (auto* list = o.GetComponent<Dropdown>(); list && list->IsExpanded()) list->Hide();
+  });
   Deliver(target, PointerEvent{screen, pointerId, target, screen}, &PointerHandler::OnPointerDown);
 }
 

@@ -13,7 +13,7 @@
 // (a Button, a Dropdown, or any PointerHandler component). A non-interactable button on
 // top still takes the pointer and does nothing: what is drawn over a widget shields it. An
 // open drop-down's rows are drawn over the rest of its canvas, so there the drop-down takes
-// the pointer (Dropdown.h).
+// the pointer (Dropdown.h); a press anywhere else closes the list.
 //
 // Dragging: see PointerHandler.h. A widget inside a paged scroller takes the pointer only
 // where it shows, inside the scroller's viewport (WidgetLayout.h).

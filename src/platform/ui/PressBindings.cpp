@@ -1,5 +1,8 @@
 #include "platform/ui/PressBindings.h"
 
+#include "platform/core/GameObject.h"
+#include "platform/ui/Selectable.h"
+
 namespace rt {
 
 RT_REGISTER(PressBindings) {
@@ -7,7 +10,30 @@ RT_REGISTER(PressBindings) {
   RT_FIELD(onRelease);
 }
 
-void PressBindings::OnPointerDown(const PointerEvent&) { RunBindings(onPress, *this, "press"); }
-void PressBindings::OnPointerUp(const PointerEvent&) { RunBindings(onRelease, *this, "release"); }
+bool PressBindings::CanBeHeld() const {
+  const Selectable* button = gameObject().GetComponent<Selectable>();
+  return !button || button->IsInteractable();
+}
+
+void PressBindings::OnPointerDown(const PointerEvent&) {
+  if (held_ || !CanBeHeld()) return;
+  held_ = true;
+  RunBindings(onPress, *this, "press");
+}
+
+void PressBindings::OnPointerUp(const PointerEvent&) { Release(); }
+
+void PressBindings::Update() {
+  // A button switched off under the finger would otherwise keep its press running.
+  if (held_ && !CanBeHeld()) Release();
+}
+
+void PressBindings::OnDisable() { Release(); }
+
+void PressBindings::Release() {
+  if (!held_) return;
+  held_ = false;
+  RunBindings(onRelease, *this, "release");
+}
 
 }  // namespace rt

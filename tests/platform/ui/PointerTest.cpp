@@ -1,9 +1,10 @@
 // Buttons and the event system: persistent click bindings called by name, the selected
-// object, and which widget the pointer reaches.
+// object, which widget the pointer reaches, and held presses that always end in a release.
 
 #include "UiFixture.h"
 
 #include "platform/core/Log.h"
+#include "platform/ui/PressBindings.h"
 
 using Lines = std::vector<std::string>;
 
@@ -179,6 +180,47 @@ TEST_F(Pointer, PointerHandlersHearDownAndUpAndClickOnlyWhenReleasedOverThem) {
   probe->SetEnabled(false);
   events.Tap({1700, 200});
   EXPECT_TRUE(probe->journal.empty()) << "a disabled handler hears nothing";
+}
+
+TEST_F(Pointer, AHeldButtonThatIsHiddenOrSwitchedOffReleasesItsPressOnce) {
+  struct Case {
+    const char* what;
+    void (*switchOff)(rt::Button& button, rt::GameObject& panel);
+  };
+  const Case cases[] = {
+      {"the button hidden", [](rt::Button& b, rt::GameObject&) { b.gameObject().SetActive(false); }},
+      {"its panel hidden", [](rt::Button&, rt::GameObject& panel) { panel.SetActive(false); }},
+      {"the press bindings disabled", [](rt::Button& b, rt::GameObject&) { b.GetComponent<rt::PressBindings>()->SetEnabled(false); }},
+      {"the button made non-interactable", [](rt::Button& b, rt::GameObject&) { b.interactable = false; }},
+      {"the button component disabled", [](rt::Button& b, rt::GameObject&) { b.SetEnabled(false); }},
+  };
+  rt::Canvas* canvas = MakeCanvas("Canvas", 0);
+  auto* menu = engine.CreateObject("Menu")->AddComponent<Menu>();
+  rt::CallBinding press = Bind(menu, "Say", rt::BindingArgument::String);
+  press.stringArgument = "press";
+  rt::CallBinding release = press;
+  release.stringArgument = "release";
+  for (const Case& c : cases) {
+    rt::GameObject* panel = engine.CreateObject("Panel", &canvas->transform());
+    rt::Button* button = MakeButton("Heal", *panel, {300, 200});
+    auto* hold = button->gameObject().AddComponent<rt::PressBindings>();
+    hold->onPress = {press};
+    hold->onRelease = {release};
+    menu->journal.clear();
+    engine.Frame(0.1f);
+
+    events.PointerDown({300, 200});
+    engine.Frame(0.1f);
+    c.switchOff(*button, *panel);
+    engine.Frame(0.1f);
+    EXPECT_EQ(menu->journal, (Lines{"Say press", "Say release"})) << c.what << ": the press ends while the finger stays down";
+    events.PointerUp({300, 200});
+    events.Tap({300, 200});
+    engine.Frame(0.1f);
+    EXPECT_EQ(menu->journal, (Lines{"Say press", "Say release"}))
+        << c.what << ": nothing more runs, on the finger's release or on a new tap";
+    engine.DestroyImmediate(panel);
+  }
 }
 
 }  // namespace

@@ -91,7 +91,9 @@ TEST_F(Widgets, AnOpenDropdownsRowsTakeTheClickAndChooseTheirRow) {
       {"the last row", {900, 340}, true, {"StartLevel 2"}, 2, false},
       {"the first row, which is already chosen", {960, 480}, true, {}, 0, false},
       {"the box closes the list again", {960, 540}, true, {}, 0, false},
-      {"a higher canvas over a row keeps the pointer", {1100, 360}, true, {"WhoClicked Cover"}, 0, true},
+      {"a higher canvas over a row keeps the pointer, and the list closes", {1100, 360}, true, {"WhoClicked Cover"}, 0, false},
+      {"a click on the button beside the list closes it and reaches the button", {1140, 450}, true, {"Ping"}, 0, false},
+      {"a click on nothing closes the list", {200, 900}, true, {}, 0, false},
   };
   for (const Case& c : cases) {
     dropdown->SetValueWithoutNotify(0);
