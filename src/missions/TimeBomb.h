@@ -4,8 +4,8 @@
 // A planted bomb belongs to a bomb set (TimeBombSettings): it waits, inactive, until the set
 // is planted, and the player disposes of it by touching it; when the set's time runs out the
 // set asks every bomb still in place to explode. The player's own bomb (`isPlayerBomb`)
-// counts down by itself once the bomb button sets `isTrigger`, shows its countdown until its blast, beeps
-// during its last ten seconds and explodes one frame after it reaches zero.
+// counts down by itself once the bomb button sets `isTrigger`, shows its countdown until
+// its blast, beeps during its last ten seconds and explodes one frame after it reaches zero.
 //
 // The blast copies the explosion effect at the bomb, gives every object on the blast layer
 // within `Radius` that has no rigid body of its own a body of 50 kg and throws it, and, when

@@ -2,6 +2,11 @@
 // and the scheduling of the end screens, on small scenes run with 0.2 s frames.
 
 #include "platform/input/InputSystem.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/PressBindings.h"
+#include "platform/ui/RectTransform.h"
 #include "support/MissionScene.h"
 
 #include <gtest/gtest.h>
@@ -224,6 +229,42 @@ TEST(GameManagerTest, TrainingLevelRestoresHealthOnceWhileTheButtonIsHeld) {
   healthPanel->SetActive(true);
   s.Frames(5);
   EXPECT_EQ(s.messageText->text, "m1") << "the restore happens once";
+}
+
+// The health button as the scene wires it: a button whose press and release reach the
+// controller. Hidden while held, it still ends the restore.
+TEST(GameManagerTest, HidingTheHeldHealthButtonStopsTheRestore) {
+  MissionScene s;
+  s.AddLevel();
+  s.ui->AddComponent<rt::Canvas>();
+  rt::GameObject* healthPanel = s.Panel("HealthPanel", true);
+  auto* health = s.engine.CreateObject("Health", &healthPanel->transform())->AddComponent<rt::Image>();
+  health->fillAmount = 0.2f;
+  rt::GameObject* button = s.Panel("HealthButton", true);
+  button->AddComponent<rt::RectTransform>()->Place({300, 200}, {300, 100}, {0, 0});
+  button->AddComponent<rt::Image>();
+  button->AddComponent<rt::Button>();
+  auto* hold = button->AddComponent<rt::PressBindings>();
+  s.records[0].IsLevel1 = true;
+  s.records[0].Health = health;
+  s.Build();
+  for (const char* op : {"HealthButtonDown", "HealthButtonUp"}) {
+    rt::CallBinding call;
+    call.target = s.manager;
+    call.operation = op;
+    (std::string(op) == "HealthButtonDown" ? hold->onPress : hold->onRelease).push_back(call);
+  }
+  s.Frames(1);
+
+  rt::EventSystem::Current().PointerDown({300, 200});
+  s.Frames(5);
+  EXPECT_NEAR(health->fillAmount, 0.3f, 1e-4f) << "1 s held fills a tenth of the bar";
+  button->SetActive(false);
+  s.Frames(10);
+  EXPECT_NEAR(health->fillAmount, 0.3f, 1e-4f) << "the button hidden under the finger stops the filling";
+  rt::EventSystem::Current().PointerUp({300, 200});
+  s.Frames(5);
+  EXPECT_NEAR(health->fillAmount, 0.3f, 1e-4f) << "and the finger's release changes nothing";
 }
 
 TEST(GameManagerTest, SpawnRequestSwitchesTheTrainingLevelsEnemiesOnOnce) {
