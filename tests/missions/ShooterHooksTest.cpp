@@ -158,6 +158,26 @@ TEST(ShooterHooksTest, ASoldierKillingThePlayerFailsTheMissionDelayAndTwoSeconds
   }
 }
 
+// The bundled soldier level: the radio man's fall brings out the second wave while the
+// player keeps his own camera and controls.
+TEST(ShooterHooksTest, TheRadioMansDeathEventOnTheSoldierLevelKeepsThePlayersCamera) {
+  testsupport::BundledGame game;
+  ASSERT_NE(game.PlayLevel(11), nullptr);
+  game.RunFor(0.5f);
+  rt::GameObject* rig = game.engine.Find("CameraRig");
+  rt::GameObject* radioMan = game.engine.Find("Level11/Wave1/RadioMan");
+  ASSERT_NE(rig, nullptr);
+  ASSERT_NE(radioMan, nullptr);
+  EXPECT_EQ(rt::Camera::Main(), rig->GetComponent<rt::Camera>()) << "the level is played under the third-person camera";
+
+  radioMan->GetComponent<rt::CharacterHealth>()->Damage(1000);
+  game.RunFor(0.5f);
+  EXPECT_NE(game.engine.Find("Level11/Wave2"), nullptr) << "the riflemen come out";
+  EXPECT_TRUE(rig->ActiveInHierarchy()) << "and the player's camera stays on";
+  EXPECT_EQ(rt::Camera::Main(), rig->GetComponent<rt::Camera>());
+  EXPECT_NE(game.engine.Find("UI/WalkingControls"), nullptr) << "with his controls";
+}
+
 // The bundled hunting level with a primary gun chosen in the shop and a fresh install.
 TEST(ShooterHooksTest, ThePrimaryGunShootsAGazelleDeadAndTheShotSendsTheHerdFleeing) {
   testsupport::BundledGame game;
