@@ -115,6 +115,13 @@ class Runner {
     if (p.level > 0) args.insert(args.end(), {"--level", std::to_string(p.level)});
     if (!p.toTheEnd) args.push_back("--until-verdict");
     if (!p.input.empty()) args.insert(args.end(), {"--input", p.input.string()});
+    if (p.seed) args.insert(args.end(), {"--seed", std::to_string(*p.seed)});
+    if (!p.bot.empty()) {
+      // The plan was checked with the manifest; the run reads it from a file of its own.
+      const fs::path bot = work_ / (p.name + ".bot.json");
+      std::ofstream(bot) << p.bot;
+      args.insert(args.end(), {"--bot", bot.string()});
+    }
     if (!options_.assets.empty()) args.insert(args.end(), {"--assets", options_.assets});
     if (!options_.pictures.empty()) {
       args.insert(args.end(), {"--picture", "0:" + (fs::path(options_.pictures) / (p.name + "-start.png")).string(),

@@ -1,5 +1,6 @@
 #include "frontend/Playtests.h"
 
+#include "frontend/BotPlan.h"
 #include "platform/datafile/JsonFile.h"
 #include "platform/prefs/PreferenceStore.h"
 
@@ -59,12 +60,14 @@ std::optional<std::vector<Playtest>> LoadPlaytests(const std::filesystem::path& 
 
   std::vector<Playtest> out;
   std::set<std::string> names;
+  std::vector<uint64_t> seeds;
   const Json& list = doc["playtests"];
   for (size_t i = 0; i < list.size(); ++i) {
     const std::string at = "/playtests/" + std::to_string(i);
     const Json& entry = list[i];
     if (!entry.is_object()) return refuse(at, "expected a playtest object, found " + Describe(entry));
     Playtest p;
+    seeds.clear();
     for (const auto& [key, value] : entry.items()) {
       const std::string where = at + PointerToken(key);
       if (key == "name") {
@@ -133,17 +136,41 @@ std::optional<std::vector<Playtest>> LoadPlaytests(const std::filesystem::path& 
             return refuse(where + "/" + std::to_string(n), "expected a \"kind: text\" line, found " + Describe(line));
           p.expectLog.push_back(text);
         }
+      } else if (key == "bot") {
+        rt::FileError botError;
+        if (!ParseBotPlan(value, manifest.string(), where, botError)) {
+          error = botError;
+          return std::nullopt;
+        }
+        p.bot = value.dump();
+      } else if (key == "seeds") {
+        if (!value.is_array() || value.empty()) return refuse(where, "expected a list of seeds, found " + Describe(value));
+        for (size_t n = 0; n < value.size(); ++n) {
+          if (!value[n].is_number_unsigned() && !(value[n].is_number_integer() && value[n].get<int64_t>() >= 0))
+            return refuse(where + "/" + std::to_string(n), "expected a seed, a whole number from 0, found " + Describe(value[n]));
+          seeds.push_back(value[n].get<uint64_t>());
+        }
       } else if (key != "comment") {
         return refuse(where, "expected no such key" + rt::json::Suggest(key, {"name", "scene", "level", "input", "frames", "expect",
                                                                               "to-the-end", "prefs", "expect-keys", "expect-log",
-                                                                              "comment"}));
+                                                                              "bot", "seeds", "comment"}));
       }
     }
     for (const char* required : {"name", "frames", "expect"})
       if (!entry.contains(required)) return refuse(at, std::string("expected a \"") + required + "\", found none");
     // The mission's scene plays the level it is given; the menu chooses its own.
     if (p.scene == "GamePlay" && !entry.contains("level")) return refuse(at, "expected a \"level\", found none");
-    out.push_back(std::move(p));
+    // Each further seed is a playtest of its own, after the one on the default seed.
+    out.push_back(p);
+    for (size_t n = 0; n < seeds.size(); ++n) {
+      Playtest again = p;
+      again.name = p.name + "-seed" + std::to_string(seeds[n]);
+      again.seed = seeds[n];
+      if (!names.insert(again.name).second)
+        return refuse(at + "/seeds/" + std::to_string(n), "expected a seed that names a playtest of its own, found " +
+                                                              rt::Quote(again.name) + " again");
+      out.push_back(std::move(again));
+    }
   }
   return out;
 }

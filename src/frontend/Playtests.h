@@ -21,10 +21,16 @@
 //         2 as a player who has won level 1 would have it.
 // expect-log: lines the run's log must show in this order, each "KIND: TEXT" where TEXT is how
 //         the entry's text begins: ["mission: completed level 1", "scene: loaded MainMenu"].
+// bot:    a playtest bot's plan (BotPlan.h), played alongside the input file, if any:
+//         {"from-frame": 300, "hunt": ["GazzelleToShoot"]} or a list of steps.
+// seeds:  further seeds of the run's random numbers (whole numbers >= 0) the playtest is also
+//         played with, each its own playtest named NAME-seedN after the one on the default seed:
+//         "seeds": [1, 2] gives NAME, NAME-seed1 and NAME-seed2.
 // Anything else is refused with one line naming the file, the JSON path and the problem.
 
 #include "platform/datafile/FileError.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -52,6 +58,8 @@ struct Playtest {
   std::vector<StoredKey> prefs;       // written into the run's preference store first; never Absent
   std::vector<StoredKey> expectKeys;  // checked in the run's preference store afterwards
   std::vector<std::string> expectLog;  // "kind: text" lines the log shows in this order
+  std::string bot;                     // the bot's plan as JSON text; empty: no bot
+  std::optional<uint64_t> seed;        // empty: the run's default seed
 };
 
 // Reads the manifest; nullopt with `error` set when it is refused. Input files must exist.

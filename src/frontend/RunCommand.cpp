@@ -6,6 +6,7 @@
 // during it logged an entry of kind "error" (a scene that refused its configuration, say); a
 // closing line on standard error then says why.
 
+#include "frontend/Bot.h"
 #include "frontend/Commands.h"
 #include "frontend/Flags.h"
 #include "frontend/Pictures.h"
@@ -34,6 +35,7 @@ struct RunOptions {
   float dt = 1.0f / 60.0f;  // frame time (s)
   RunSetupOptions setup;
   std::string inputScript;  // scripted input for the run
+  std::string botFile;      // a bot plan played alongside the script; empty: none
   std::string traceFile;    // the world's fingerprint after every frame; empty: none
   bool untilVerdict = false;  // end with the frame in which the mission is completed or failed
   PictureOptions pictures;
@@ -43,6 +45,8 @@ int Run(const RunOptions& options) {
   // Bad input stops the run before anything is touched, with its one line.
   std::optional<rt::InputScript> script;
   if (!LoadInputScript(options.inputScript, script)) return kExitFailed;
+  std::optional<BotPlan> bot;
+  if (!LoadBotOption(options.botFile, bot)) return kExitFailed;
   RunSetup setup;
   if (!setup.Open(options.setup)) return kExitFailed;
   const std::string heading = "wildrun run " + options.scene +
@@ -68,6 +72,7 @@ int Run(const RunOptions& options) {
 
     // The script is handed over before the scene loads, so its first frame is already fed.
     if (script) engine.Get<rt::InputSystem>().Play(*script);
+    if (bot) engine.Get<Bot>().Play(*bot);
 
     // A refused scene has already logged its line.
     if (setup.LoadScene(engine, options.scene)) {
@@ -114,6 +119,7 @@ void AddRunCommand(CLI::App& app, std::function<int()>& run) {
   cmd->add_option("--dt", options->dt, "Frame time in seconds")->check(PositiveSeconds("a frame time in seconds"));
   AddRunSetupOptions(*cmd, options->setup);
   AddInputScriptOption(*cmd, options->inputScript);
+  AddBotOption(*cmd, options->botFile);
   cmd->add_flag("--until-verdict", options->untilVerdict,
                "End the run with the frame in which the mission is completed or failed (or after --frames)");
   cmd->add_option("--trace", options->traceFile, "Write the world's fingerprint after every frame to FILE")

@@ -1,5 +1,6 @@
 #include "frontend/RunSetup.h"
 
+#include "frontend/BotPlan.h"
 #include "frontend/Commands.h"
 #include "frontend/Flags.h"
 #include "frontend/LevelOption.h"
@@ -63,6 +64,19 @@ bool LoadInputScript(const std::string& file, std::optional<rt::InputScript>& sc
     return false;
   }
   return true;
+}
+
+void AddBotOption(CLI::App& command, std::string& file) {
+  command.add_option("--bot", file, "Bot plan file (JSON) to play during the run: taps shown buttons, hunts what it sees")
+      ->check(NonEmpty("a file name"));
+}
+
+bool LoadBotOption(const std::string& file, std::optional<BotPlan>& plan) {
+  if (file.empty()) return true;
+  rt::FileError error;
+  plan = LoadBotPlan(file, error);
+  if (!plan) std::fprintf(stderr, "%s\n", error.Line().c_str());
+  return plan.has_value();
 }
 
 RunSetup::RunSetup() = default;

@@ -30,6 +30,8 @@ class ScopedPlayerPrefs;
 
 namespace frontend {
 
+struct BotPlan;
+
 struct RunSetupOptions {
   std::string logFile;                // JSON lines of the run's events; empty: none
   std::string prefsFolder;            // not given: the user's data folder
@@ -53,6 +55,12 @@ void AddInputScriptOption(CLI::App& command, std::string& file);
 // Reads the script `file` names into `script` (nothing when `file` is empty); false after
 // printing the file's one-line refusal.
 bool LoadInputScript(const std::string& file, std::optional<rt::InputScript>& script);
+
+// Adds `--bot FILE`, a playtest bot's plan (BotPlan.h) played during the run, to `command`.
+void AddBotOption(CLI::App& command, std::string& file);
+// Reads the plan `file` names into `plan` (nothing when `file` is empty); false after printing
+// the file's one-line refusal.
+bool LoadBotOption(const std::string& file, std::optional<BotPlan>& plan);
 
 class RunSetup {
  public:
