@@ -60,6 +60,7 @@ class CommandLine : public testing::Test {
     folder_ = fs::temp_directory_path() / ("wr_cli_" + std::to_string(::getpid()));
     fs::create_directories(folder_ / "script.json");  // a folder where a file belongs
     std::ofstream(folder_ / "huge.json") << R"([{"frame": 2e299999999999, "key": "W", "down": true}])";
+    std::ofstream(folder_ / "bot.json") << R"({"steps": [{"tap": "PROCEED"}, {"hunt": ["Enemy"], "reach": 0}]})";
   }
   void TearDown() override { fs::remove_all(folder_); }
   std::string Prefs() const { return (folder_ / "prefs").string(); }
@@ -69,6 +70,7 @@ class CommandLine : public testing::Test {
 TEST_F(CommandLine, BadInputIsRefusedWithOneLineAndAFailingStatus) {
   const std::string huge = (folder_ / "huge.json").string();
   const std::string script = (folder_ / "script.json").string();
+  const std::string bot = (folder_ / "bot.json").string();
   struct Case {
     std::vector<std::string> args;
     int status;
@@ -93,6 +95,8 @@ TEST_F(CommandLine, BadInputIsRefusedWithOneLineAndAFailingStatus) {
        "--set: setting \"ads.videoOutcome\": expected finished, skipped, failed or random, found \"later\""},
       {{"--input", huge}, 1, huge + ": /0/frame: expected a number, found a number too large (2e299999999999)"},
       {{"--input", script}, 1, script + ": expected an input script file, found a folder"},
+      {{"--bot", bot}, 1, bot + ": /steps/1/reach: expected a reach from 1 to 1000 m, found int 0"},
+      {{"--bot", script}, 1, script + ": expected a bot file, found a folder"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = {"run", "Demo", "--frames", "1", "--prefs", Prefs()};
@@ -104,13 +108,13 @@ TEST_F(CommandLine, BadInputIsRefusedWithOneLineAndAFailingStatus) {
 }
 
 TEST_F(CommandLine, ARunThatLoggedAnErrorFailsWithAClosingLine) {
-  Outcome pastLastLevel = Wildrun({"run", "GamePlay", "--level", "12", "--frames", "2", "--prefs", Prefs()});
+  Outcome pastLastLevel = Wildrun({"run", "GamePlay", "--level", "13", "--frames", "2", "--prefs", Prefs()});
   EXPECT_EQ(pastLastLevel.status, 1) << "the scene refused its level";
-  const std::string closing = "wildrun run: failed: the run logged 1 error, the first: GameManager: level 12 does not exist";
+  const std::string closing = "wildrun run: failed: the run logged 1 error, the first: GameManager: level 13 does not exist";
   EXPECT_EQ(pastLastLevel.errors.rfind(closing, 0), 0u) << pastLastLevel.errors;
   EXPECT_EQ(std::count(pastLastLevel.errors.begin(), pastLastLevel.errors.end(), '\n'), 1) << "one closing line";
 
-  Outcome lastLevel = Wildrun({"run", "GamePlay", "--level", "11", "--frames", "2", "--prefs", Prefs()});
+  Outcome lastLevel = Wildrun({"run", "GamePlay", "--level", "12", "--frames", "2", "--prefs", Prefs()});
   EXPECT_EQ(lastLevel.status, 0) << lastLevel.errors;
   EXPECT_EQ(lastLevel.errors, "");
 }
@@ -185,6 +189,10 @@ TEST_F(CommandLine, AutoplayRefusesABadPlaytestListWithOneLineAndFailsOnAnotherV
       {"log line", R"({"playtests": [{"name": "a", "scene": "MainMenu", "frames": 9, "expect": "none",
                                       "expect-log": ["scene: loaded MainMenu", "loaded"]}]})",
        "/playtests/0/expect-log/1: expected a \"kind: text\" line, found string \"loaded\""},
+      {"bot", R"({"playtests": [{"name": "a", "level": 1, "frames": 9, "expect": "won", "bot": [{"tap": "NEXT"}, {"hunt": []}]}]})",
+       "/playtests/0/bot/1/hunt: expected a list of tags, found an empty array"},
+      {"seeds", R"({"playtests": [{"name": "a", "level": 1, "frames": 9, "expect": "won", "seeds": [1, -2]}]})",
+       "/playtests/0/seeds/1: expected a seed, a whole number from 0, found int -2"},
   };
   for (const Case& c : cases) {
     const fs::path manifest = folder_ / (std::string(c.name) + ".json");

@@ -99,8 +99,8 @@ TEST(MainMenuTest, PlayOpensTheLevelSelectionOnLevelOneWithNumberedButtons) {
   EXPECT_EQ(run.TextAt(std::string(kSelection) + "/SeasonLabel"), "SEASON 1") << "the scroller opens on page 0";
   run.Click(std::string(kSelection) + "/NextSeason");
   EXPECT_EQ(run.TextAt(std::string(kSelection) + "/SeasonLabel"), "SEASON 2");
-  EXPECT_TRUE(run.Get<rt::Button>(LevelPath(11)).interactable) << "the gameplay scene has levels 1 to 11";
-  EXPECT_FALSE(run.Get<rt::Button>(LevelPath(12)).interactable) << "levels the gameplay scene lacks are shut";
+  EXPECT_TRUE(run.Get<rt::Button>(LevelPath(12)).interactable) << "the gameplay scene has levels 1 to 12";
+  EXPECT_FALSE(run.Get<rt::Button>(LevelPath(13)).interactable) << "levels the gameplay scene lacks are shut";
 }
 
 TEST(MainMenuTest, OnlyOpenLevelsEnableTheStartButtonAndTheMarkerShowsWhich) {
