@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,7 +29,13 @@ struct BundledGame {
   rt::LogCapture log;
   float frame = 0.02f;  // fixed frame time (s)
 
-  BundledGame() { rt::InstallStandardSystems(engine); }
+  // `seed`: the run's random numbers, as `wildrun run --seed` sets them.
+  explicit BundledGame(uint64_t seed = rt::EngineSettings{}.seed) : engine(Seeded(seed)) { rt::InstallStandardSystems(engine); }
+  static rt::EngineSettings Seeded(uint64_t seed) {
+    rt::EngineSettings settings;
+    settings.seed = seed;
+    return settings;
+  }
 
   // Loads the gameplay scene on level `levelNumber`; the mission controller, or null.
   game::GameManager* PlayLevel(int levelNumber) {
