@@ -18,8 +18,11 @@
 // shows each frame as it comes. Once its last event has been applied the player takes over in
 // real time. `--frames N` ends the run after N frames (exit as for a closed window); a
 // scripted run with `--frames` keeps the fixed frame time to its end. `--picture FRAME:FILE`
-// writes the window's drawing of that frame (drawable size) to a PNG file.
+// writes the window's drawing of that frame (drawable size) to a PNG file. `--bot FILE` plays a
+// playtest bot's plan (Bot.h) the same way, on the fixed frame time and with the player's
+// devices held back, until its last step is over, so a person can watch it hunt.
 
+#include "frontend/Bot.h"
 #include "frontend/Commands.h"
 #include "frontend/Flags.h"
 #include "frontend/Pictures.h"
@@ -62,6 +65,7 @@ struct PlayOptions {
   std::string scene = "MainMenu";  // a scene file, or a scene name in the scenes folder
   RunSetupOptions setup;
   std::string inputScript;  // scripted input for the run
+  std::string botFile;      // a bot plan played in the run; empty: none
   float dt = 1.0f / 60.0f;  // frame time while the script plays (s)
   int frames = 0;           // frames to run; 0: until the window is closed
   std::vector<PictureRequest> pictures;
@@ -169,6 +173,8 @@ bool TakePictures(const std::vector<PictureRequest>& requests, int64_t frame, gl
 int Play(const PlayOptions& options) {
   std::optional<rt::InputScript> script;
   if (!LoadInputScript(options.inputScript, script)) return kExitFailed;
+  std::optional<BotPlan> botPlan;
+  if (!LoadBotOption(options.botFile, botPlan)) return kExitFailed;
   RunSetup setup;
   if (!setup.Open(options.setup)) return kExitFailed;
 
@@ -198,14 +204,14 @@ int Play(const PlayOptions& options) {
     rt::LogEvent("play", "wildrun play " + options.scene +
                              (options.setup.level > 0 ? " level " + std::to_string(options.setup.level) : "") +
                              ", seed " + std::to_string(options.setup.seed) +
-                             (script ? ", frame time " + std::to_string(options.dt) + " s while the script plays"
+                             (script || botPlan ? ", frame time " + std::to_string(options.dt) + " s while the script plays"
                                      : ", real time"));
     // The script is handed over before the scene loads, so its first frame is already fed,
     // and its frames repeat the headless run's, downloads included.
-    if (script) {
-      input.Play(*script);
-      HandDownloadsOverOnFrames(engine, options.dt);
-    }
+    if (script) input.Play(*script);
+    Bot& bot = engine.Get<Bot>();
+    if (botPlan) bot.Play(*botPlan);
+    if (script || botPlan) HandDownloadsOverOnFrames(engine, options.dt);
     if (setup.LoadScene(engine, options.scene)) {
       Pause pause;
       DevViews views;
@@ -234,9 +240,9 @@ int Play(const PlayOptions& options) {
       bool drawn = draw(0);
       bool open = drawn;
       uint64_t last = SDL_GetPerformanceCounter();
-      for (bool scripted = script.has_value(); open;) {
+      for (bool scripted = script.has_value() || botPlan.has_value(); open;) {
         // A script's frames are the headless run's: fixed time, the headless screen, no player.
-        if (scripted && options.frames == 0 && !input.ScriptPlaying()) {
+        if (scripted && options.frames == 0 && !input.ScriptPlaying() && !bot.Playing()) {
           scripted = false;
           HandDownloadsOverOnFrames(engine, 0);
         }
@@ -293,7 +299,8 @@ void AddPlayCommand(CLI::App& app, std::function<int()>& run) {
   cmd->add_option("scene", options->scene, "Scene file (or the name of a scene in the scenes folder; default MainMenu)");
   AddRunSetupOptions(*cmd, options->setup);
   AddInputScriptOption(*cmd, options->inputScript);
-  cmd->add_option("--dt", options->dt, "Frame time in seconds while the input script plays")
+  AddBotOption(*cmd, options->botFile);
+  cmd->add_option("--dt", options->dt, "Frame time in seconds while the input script or the bot plays")
       ->check(PositiveSeconds("a frame time in seconds"));
   cmd->add_option("--frames", options->frames, "End after this many frames (default: when the window is closed)")
       ->check(WholeNumber("a number of frames", 1, std::numeric_limits<int>::max()));
