@@ -1,5 +1,5 @@
 // The playtest bot on the bundled game: it hunts by sight to the level's goal whatever the
-// seed does to the herd, taps only buttons that are shown, gives the same input to the same
+// seed does to the herd (and the completed screen leads on from every level but the last), taps only buttons that are shown, gives the same input to the same
 // world, and its plans refuse bad fields with one line.
 
 #include "frontend/Bot.h"
@@ -49,10 +49,12 @@ TEST(BotTest, HuntsBySightToTheGoalOnEverySeed) {
     int level;
     const char* plan;
   };
-  // The opening's Proceed, a herd in two waves, and a herd that bolts at the first shot.
+  // The opening's Proceed, a herd in two waves, soldiers who shoot back, and a herd that
+  // bolts at the first shot.
   const Case cases[] = {
       {1, R"([{"wait": 4.5}, {"tap": "proceed"}, {"wait": 0.8}, {"tap": "PROCEED"}, {"hunt": ["GazzelleToShoot"]}])"},
       {3, R"({"hunt": ["Enemy"]})"},
+      {11, R"({"hunt": ["Enemy"]})"},
       {12, R"({"hunt": ["GazzelleToShoot"]})"},
   };
   for (const Case& c : cases) {
@@ -68,7 +70,14 @@ TEST(BotTest, HuntsBySightToTheGoalOnEverySeed) {
       EXPECT_TRUE(manager->GameCompleted) << run << ": after " << frames << " frames the bot should have hunted the level's "
                                           << manager->Level().NumbersToKill << " kills, found " << manager->KilledByPlayer;
       EXPECT_GE(bot.ShotsFired(), manager->Level().NumbersToKill) << run;
-      EXPECT_LE(bot.ShotsFired(), manager->Level().NumbersToKill + 3) << run << ": a shot is fired only with the crosshair on a standing target";
+      // A soldier takes two shots; more than that means shots left without the crosshair on a standing target.
+      EXPECT_LE(bot.ShotsFired(), 2 * manager->Level().NumbersToKill + 2) << run;
+      // The completed screen leads on to the next level, past the last one nowhere.
+      for (int frame = 0; frame < 600 && !game.engine.Find("UI/CompletedPanel"); ++frame) game.engine.Frame(kFrame);
+      game.engine.RunFrames(2, kFrame);
+      ASSERT_TRUE(game.engine.Find("UI/CompletedPanel")) << run;
+      EXPECT_EQ(game.engine.Find("UI/CompletedPanel/NextButton") != nullptr, c.level != 12)
+          << run << ": Next should show on every level but the last";
       EXPECT_EQ(game.log.Lines("error"), std::vector<std::string>{}) << run;
     }
   }
