@@ -1,7 +1,8 @@
 // `wildrun autoplay`: every bundled playtest played headless, each as its own `wildrun run`
 // (a fresh install: its own preference store), several side by side, and a table of what
 // each was expected to do and did. A playtest may start with stored keys of its own (a level
-// already open), written into that store before the run starts. The verdict of a playtest is
+// already open), written into that store before the run starts; one that names a bot hands its
+// plan to the run in a file of its own in the work folder. The verdict of a playtest is
 // the mission's: "won" when the log says the level was completed, "lost" when it failed,
 // "none" when neither happened within its frames. A playtest may also name stored keys its
 // run must leave behind (a gun unlocked in the shop, say), read from the run's own preference
