@@ -44,6 +44,7 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr float kFrameSeconds = 1.0f / 60;
+constexpr int64_t kStartPictureFrame = 180;  // 3 s: after the opening fade
 
 struct AutoplayOptions {
   std::string levels;    // "1,3-5"; empty: every level
@@ -125,7 +126,11 @@ class Runner {
     }
     if (!options_.assets.empty()) args.insert(args.end(), {"--assets", options_.assets});
     if (!options_.pictures.empty()) {
-      args.insert(args.end(), {"--picture", "0:" + (fs::path(options_.pictures) / (p.name + "-start.png")).string(),
+      // A level opens behind a fade of about two seconds: its start is pictured once the fade has
+      // cleared (or at the run's last frame, whichever is sooner).
+      const int64_t startFrame = std::min<int64_t>(kStartPictureFrame, p.frames);
+      args.insert(args.end(), {"--picture", std::to_string(startFrame) + ":" +
+                                                (fs::path(options_.pictures) / (p.name + "-start.png")).string(),
                                "--picture", "end:" + (fs::path(options_.pictures) / (p.name + "-end.png")).string()});
     }
     std::vector<char*> argv;
