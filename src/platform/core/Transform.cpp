@@ -92,7 +92,26 @@ Quat SiblingFrames::Rotation(const Transform& t) {
   return Normalize(Take(*parent).rotation * t.LocalRotation());
 }
 
+void SiblingFrames::Drop(const Transform& t) {
+  for (int i = 0; i < depth_; ++i) {
+    if (chain_[i].at != &t) continue;
+    depth_ = i;
+    inverted_ = nullptr;
+    return;
+  }
+  // The kept chain holds every ancestor of its last frame, so an inverse of that frame stays
+  // good; one of a frame too deep to keep may lie below `t`.
+  if (inverted_ && (depth_ == 0 || chain_[depth_ - 1].at != inverted_)) inverted_ = nullptr;
+}
+
+void SiblingFrames::SetRotation(Transform& t, Quat world) {
+  Drop(t);
+  const Transform* parent = t.Parent();
+  t.SetLocalRotation(parent ? Inverse(Take(*parent).rotation) * world : world);
+}
+
 void SiblingFrames::SetPositionAndRotation(Transform& t, Vec3 world, Quat rotation) {
+  Drop(t);
   const Transform* parent = t.Parent();
   if (!parent) {
     t.SetLocalPosition(world);

@@ -89,15 +89,18 @@ class Transform final : public Component {
 };
 
 // World placement of many objects in one pass (the physics step reads and writes every
-// body's and collider's): the same numbers as Transform's own Position(), Rotation() and
+// body's and collider's, the animator's reach reads and turns a limb's bones): the same
+// numbers as Transform's own Position(), Rotation(), SetRotation() and
 // SetPositionAndRotation(), with the frames of the last parent's chain of ancestors kept, so
 // siblings, cousins and the bones of one skeleton share their ancestors' matrices instead of
-// each walking its whole chain. Valid while the kept ancestors stay where they are: Forget()
-// once they may have moved.
+// each walking its whole chain. Writing through it drops the written object's kept frame and
+// those below it. Valid while the kept ancestors stay where they are: Forget() once anything
+// else may have moved them.
 class SiblingFrames {
  public:
   Vec3 Position(const Transform& t);
   Quat Rotation(const Transform& t);
+  void SetRotation(Transform& t, Quat world);
   void SetPositionAndRotation(Transform& t, Vec3 world, Quat rotation);
   void Forget() {
     depth_ = 0;
@@ -112,6 +115,7 @@ class SiblingFrames {
   };
   static constexpr int kChain = 16;  // deepest chain kept; deeper ones are computed whole
   const Frame& Take(const Transform& parent);
+  void Drop(const Transform& t);  // forgets t's kept frame and those below it
   Frame chain_[kChain];  // chain_[0] a top-level object, each next one a child of the one before
   int depth_ = 0;
   Frame loose_;  // a parent too deep to keep
