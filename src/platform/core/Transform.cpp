@@ -24,6 +24,7 @@ Vec3 Transform::Position() const {
 
 void Transform::SetPosition(Vec3 world) {
   localPosition_ = parent_ ? Vec3(parent_->WorldToLocalMatrix() * Vec4(world, 1.0f)) : world;
+  Touch();
 }
 
 Quat Transform::Rotation() const {
@@ -32,6 +33,7 @@ Quat Transform::Rotation() const {
 
 void Transform::SetRotation(Quat world) {
   localRotation_ = Normalize(parent_ ? Inverse(parent_->Rotation()) * world : world);
+  Touch();
 }
 
 void Transform::SetPositionAndRotation(Vec3 world, Quat rotation) {
@@ -140,13 +142,13 @@ void Transform::Translate(Vec3 delta, Space relativeTo) {
 
 void Transform::Rotate(Vec3 eulerDegrees, Space relativeTo) {
   Quat q = Euler(eulerDegrees);
-  if (relativeTo == Space::Self) localRotation_ = Normalize(localRotation_ * q);
+  if (relativeTo == Space::Self) SetLocalRotation(localRotation_ * q);
   else SetRotation(q * Rotation());
 }
 
 void Transform::Rotate(Vec3 axis, float degrees, Space relativeTo) {
   Quat q = AngleAxis(degrees, axis);
-  if (relativeTo == Space::Self) localRotation_ = Normalize(localRotation_ * q);
+  if (relativeTo == Space::Self) SetLocalRotation(localRotation_ * q);
   else SetRotation(q * Rotation());
 }
 
@@ -239,6 +241,8 @@ bool Transform::SetParent(Transform* parent, bool worldPositionStays) {
     engine.AddRoot(self, *scene);
   }
   engine.SetSceneRecursive(self, scene);
+  Touch();
+  NoteParentChange();
 
   if (worldPositionStays) {
     SetPosition(worldPos);

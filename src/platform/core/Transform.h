@@ -10,6 +10,7 @@
 #include "platform/core/Component.h"
 #include "platform/math/Math.h"
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -22,13 +23,40 @@ class Transform final : public Component {
  public:
   // Local placement (parent space; metres, degrees).
   Vec3 LocalPosition() const { return localPosition_; }
-  void SetLocalPosition(Vec3 p) { localPosition_ = p; }
+  void SetLocalPosition(Vec3 p) {
+    localPosition_ = p;
+    Touch();
+  }
   Quat LocalRotation() const { return localRotation_; }
-  void SetLocalRotation(Quat q) { localRotation_ = Normalize(q); }
+  void SetLocalRotation(Quat q) {
+    localRotation_ = Normalize(q);
+    Touch();
+  }
   Vec3 LocalScale() const { return localScale_; }
-  void SetLocalScale(Vec3 s) { localScale_ = s; }
+  void SetLocalScale(Vec3 s) {
+    localScale_ = s;
+    Touch();
+  }
   Vec3 LocalEulerAngles() const { return rt::EulerAngles(localRotation_); }
-  void SetLocalEulerAngles(Vec3 degrees) { localRotation_ = Euler(degrees); }
+  void SetLocalEulerAngles(Vec3 degrees) {
+    localRotation_ = Euler(degrees);
+    Touch();
+  }
+
+  // Change stamps, so that those who mirror placements (the physics world) can skip the
+  // objects nobody moved. Every write to an object's own placement (its local values or its
+  // parent) stamps it with the next tick of one clock (per thread; ticks only order writes).
+  // An object's world placement has changed since tick T when it or an ancestor carries a
+  // later stamp.
+  static uint64_t Clock() { return clock_; }
+  bool MovedSince(uint64_t tick) const {
+    for (const Transform* t = this; t; t = t->parent_) {
+      if (t->changedAt_ > tick) return true;
+    }
+    return false;
+  }
+  // Ticks whenever any object changes parent (so hierarchy depths kept elsewhere may be stale).
+  static uint64_t ParentClock() { return parentClock_; }
 
   // World placement.
   Vec3 Position() const;
@@ -81,10 +109,16 @@ class Transform final : public Component {
  private:
   friend class GameObject;
   friend class Engine;
+  void Touch() { changedAt_ = ++clock_; }
+  static void NoteParentChange() { ++parentClock_; }
+  static inline thread_local uint64_t clock_ = 0;
+  static inline thread_local uint64_t parentClock_ = 0;
+
   Vec3 localPosition_{0, 0, 0};
   Quat localRotation_{1, 0, 0, 0};
   Vec3 localScale_{1, 1, 1};
   Transform* parent_ = nullptr;
+  uint64_t changedAt_ = ++clock_;  // a new object counts as moved
   std::vector<Transform*> children_;
 };
 

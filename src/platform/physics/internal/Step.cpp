@@ -122,7 +122,10 @@ void WorldImpl::PollChanges() {
     ColliderProxy& p = *colliders_[i];
     Collider& c = *p.collider;
     const Transform& t = *p.transform;
-    if (t.Parent() != p.parentSeen) attachDirty_ = dirty_ = true;
+    // Placement, parent and scale only change by game code's writes (the write-back moves
+    // bodies, never a collider relative to its body nor any scale).
+    const bool moved = t.MovedSince(afterWrite_);
+    if (moved && t.Parent() != p.parentSeen) attachDirty_ = dirty_ = true;
     p.settings.friction = c.friction;
     p.settings.bounciness = c.bounciness;
     bool rebuild = false;
@@ -131,10 +134,10 @@ void WorldImpl::PollChanges() {
       rebuild = true;
     }
     if (p.shapeBuilt) {
-      const ShapeSettings now = ReadShapeSettings(p);
-      if (now.scale != p.settings.scale || !(now.spec == p.settings.spec)) rebuild = true;
+      if (!(c.Shape() == p.settings.spec)) rebuild = true;
+      if (moved && ReadShapeSettings(p).scale != p.settings.scale) rebuild = true;
     }
-    if (p.body && p.body->rb && &t != p.body->transform) {
+    if (moved && p.body && p.body->rb && &t != p.body->transform) {
       // A collider on a child object that moved relative to its body.
       const btTransform rel = RelativePose(t, *p.body->transform);
       if (ToRt(rel.getOrigin()) != p.relPosSeen || ToRt(rel.getRotation()) != p.relRotSeen) rebuild = true;
@@ -160,6 +163,9 @@ void WorldImpl::PollChanges() {
   for (size_t i = 0; i < bodyCount; ++i) {
     BodyProxy& b = *bodies_[i];
     Rigidbody& rb = *b.rb;
+    b.drag = rb.drag;
+    b.angularDrag = rb.angularDrag;
+    b.spinLimit = rb.maxAngularVelocity;
     if (!b.body) continue;
     if (rb.centerOfMass != b.comField && b.autoCom && rb.automaticCenterOfMass) rb.automaticCenterOfMass = false;
     if (rb.isKinematic != b.kinematic || rb.mass != b.mass || rb.inertiaTensor != b.inertiaTensor ||
@@ -214,12 +220,19 @@ void WorldImpl::SyncBeforeStep(float dt) {
   for (size_t i = 0; i < bodies_.size(); ++i) {
     BodyProxy& b = *bodies_[i];
     if (!b.body || !b.inWorld) continue;
-    Rigidbody& rb = *b.rb;
     btRigidBody& body = *b.body;
     Transform& t = *b.transform;
     b.movedThisStep = false;
     if (b.kinematic) {
       // Kinematic bodies go where they are told; Bullet derives the velocity they push with.
+      // One that nothing moved stays where it was put.
+      if (b.placed && !b.movePos && !b.moveRot && !t.MovedSince(beforeWrite_)) {
+        b.preLinear = body.getLinearVelocity();
+        b.preAngular = body.getAngularVelocity();
+        b.preCom = body.getCenterOfMassPosition();
+        continue;
+      }
+      b.placed = true;
       const Vec3 p = b.movePos ? b.moveTarget : frames_.Position(t);
       const Quat q = b.moveRot ? b.moveRotTarget : frames_.Rotation(t);
       b.movedThisStep = b.movePos || b.moveRot;
@@ -232,14 +245,14 @@ void WorldImpl::SyncBeforeStep(float dt) {
         TeleportBody(b, b.movePos ? b.moveTarget : ToRt(now.getOrigin()),
                      b.moveRot ? b.moveRotTarget : ToRt(now.getRotation()));
         b.movePos = b.moveRot = false;
-      } else {
+      } else if (!b.hasWritten || t.MovedSince(afterWrite_)) {
         const Vec3 p = frames_.Position(t);
         const Quat q = frames_.Rotation(t);
         if (!b.hasWritten || p != b.writtenPos || q != b.writtenRot) TeleportBody(b, p, q);
       }
-      if (rb.drag > 0) body.setLinearVelocity(body.getLinearVelocity() * (1.0f / (1.0f + rb.drag * dt)));
-      if (rb.angularDrag > 0)
-        body.setAngularVelocity(body.getAngularVelocity() * (1.0f / (1.0f + rb.angularDrag * dt)));
+      if (b.drag > 0) body.setLinearVelocity(body.getLinearVelocity() * (1.0f / (1.0f + b.drag * dt)));
+      if (b.angularDrag > 0)
+        body.setAngularVelocity(body.getAngularVelocity() * (1.0f / (1.0f + b.angularDrag * dt)));
     }
     b.preLinear = body.getLinearVelocity();
     b.preAngular = body.getAngularVelocity();
@@ -249,6 +262,7 @@ void WorldImpl::SyncBeforeStep(float dt) {
     ColliderProxy& p = *colliders_[i];
     if (p.body || !p.objectInWorld) continue;
     const Transform& t = *p.transform;
+    if (!t.MovedSince(beforeWrite_)) continue;
     const Vec3 pos = frames_.Position(t);
     const Quat rot = frames_.Rotation(t);
     if (pos == p.posSeen && rot == p.rotSeen) continue;
@@ -276,15 +290,14 @@ void WorldImpl::SyncBeforeStep(float dt) {
 }
 
 void WorldImpl::SyncAfterStep() {
-  for (size_t i = 0; i < bodies_.size(); ++i) {
-    BodyProxy& b = *bodies_[i];
-    if (!b.body || !b.inWorld) continue;
-    if (!b.kinematic) {
-      const float limit = b.rb->maxAngularVelocity;
-      const btVector3 w = b.body->getAngularVelocity();
-      if (limit >= 0 && w.length2() > limit * limit) b.body->setAngularVelocity(w * (limit / w.length()));
+  beforeWrite_ = Transform::Clock();
+  // Depths change only when something changes parent.
+  const bool reparented = writeOrderStale_ || Transform::ParentClock() != parentClockSeen_;
+  parentClockSeen_ = Transform::ParentClock();
+  if (reparented) {
+    for (auto& b : bodies_) {
+      if (b->body && b->inWorld) b->depth = DepthOf(*b->transform);
     }
-    b.depth = DepthOf(*b.transform);
   }
   // Parents first, so a child body's local pose is computed against its parent's new pose.
   // The order is kept from step to step and sorted again only when bodies come or go or
@@ -292,7 +305,7 @@ void WorldImpl::SyncAfterStep() {
   const auto before = [](const BodyProxy* x, const BodyProxy* y) {
     return x->depth != y->depth ? x->depth < y->depth : x->id < y->id;
   };
-  if (writeOrderStale_ || !std::is_sorted(writeOrder_.begin(), writeOrder_.end(), before)) {
+  if (writeOrderStale_ || (reparented && !std::is_sorted(writeOrder_.begin(), writeOrder_.end(), before))) {
     writeOrder_.clear();
     for (auto& bp : bodies_) {
       if (bp->body && bp->inWorld) writeOrder_.push_back(bp.get());
@@ -303,6 +316,11 @@ void WorldImpl::SyncAfterStep() {
   // Siblings follow each other in that order, so each parent's frame is computed once.
   frames_.Forget();
   for (BodyProxy* b : writeOrder_) {
+    if (!b->kinematic) {
+      const float limit = b->spinLimit;
+      const btVector3 w = b->body->getAngularVelocity();
+      if (limit >= 0 && w.length2() > limit * limit) b->body->setAngularVelocity(w * (limit / w.length()));
+    }
     if (b->kinematic && !b->movedThisStep) {
       PlaceBodyTriggers(*b);
       continue;
@@ -316,6 +334,7 @@ void WorldImpl::SyncAfterStep() {
     PlaceBodyTriggers(*b);
   }
   frames_.Forget();
+  afterWrite_ = Transform::Clock();
 }
 
 }  // namespace rt::phys

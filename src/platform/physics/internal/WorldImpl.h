@@ -126,12 +126,17 @@ struct BodyProxy {
   int constraints = 0;
   bool autoCom = true;
   Vec3 comField{0, 0, 0};
+  // The component's per-step numbers, copied when the fields are read each step, so that the
+  // passes around Bullet's step stay off the component.
+  float drag = 0, angularDrag = 0;  // 1/s
+  float spinLimit = 7;              // rad/s, negative: none
 
   // Transform pose after the last write-back, to notice game code moving it.
   Vec3 writtenPos{0, 0, 0};
   Quat writtenRot{1, 0, 0, 0};
   bool hasWritten = false;
   bool movePos = false, moveRot = false, movedThisStep = false;
+  bool placed = false;  // a kinematic body placed at its Transform since it was built
   Vec3 moveTarget{0, 0, 0};
   Quat moveRotTarget{1, 0, 0, 0};
   // Velocities before the step, for collision relative velocities.
@@ -348,7 +353,12 @@ class WorldImpl {
   int64_t bodyRebuilds_ = 0, shapeBuilds_ = 0;
   std::vector<BodyProxy*> writeOrder_;  // bodies in the world, parents before children
   bool writeOrderStale_ = true;         // set when a body enters or leaves the world
+  uint64_t parentClockSeen_ = ~uint64_t{0};  // Transform::ParentClock() when depths were taken
   SiblingFrames frames_;
+  // Transform clock ticks just before and just after the last write-back. What carries a
+  // later stamp than `afterWrite_` was moved by game code since; a later one than
+  // `beforeWrite_` moved with the write-back too (an object under a dynamic body).
+  uint64_t beforeWrite_ = 0, afterWrite_ = 0;
 
  public:
   // Touching pairs between steps (Events.cpp).
