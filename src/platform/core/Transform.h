@@ -49,6 +49,7 @@ class Transform final : public Component {
   // An object's world placement has changed since tick T when it or an ancestor carries a
   // later stamp.
   static uint64_t Clock() { return clock_; }
+  uint64_t ChangeStamp() const { return changedAt_; }  // of this object's own placement
   bool MovedSince(uint64_t tick) const {
     for (const Transform* t = this; t; t = t->parent_) {
       if (t->changedAt_ > tick) return true;

@@ -18,6 +18,15 @@ int DepthOf(const Transform& t) {
   return depth;
 }
 
+// Whether `b` still stands where it stood on its carrier: nothing between the two was
+// written since the last write-back.
+bool KeptOnCarrier(const BodyProxy& b, uint64_t since) {
+  for (const Transform* t = b.transform; t && t != b.carrier->transform; t = t->Parent()) {
+    if (t->ChangeStamp() > since) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 // Placement of `t` in the unscaled frame of its ancestor `body` (m), from local values only,
@@ -214,11 +223,68 @@ void WorldImpl::PollChanges() {
   }
 }
 
+
+// A body whose Transform game code moved goes there. Moving a body moves the bodies hung under
+// it in the hierarchy with it (a vehicle turned by its root, its wheels and arms jointed under
+// it): those that still stand where they stood on it are carried by the same rigid motion of
+// Bullet's poses in this one pass, their velocities turned with it about the moved body (whose
+// own velocity is kept, as a teleport keeps it), so their joints see the assembly as it was
+// and Bullet takes up their new bounds in its step. Any other moved body is placed alone.
+void WorldImpl::PlaceDynamicBody(BodyProxy& b, bool carry) {
+  b.shifted = false;
+  const Transform& t = *b.transform;
+  if (b.hasWritten && !t.MovedSince(afterWrite_)) return;
+  const Vec3 p = frames_.Position(t);
+  const Quat q = frames_.Rotation(t);
+  if (b.hasWritten && p == b.writtenPos && q == b.writtenRot) return;
+  if (carry && b.carrier && b.carrier->shifted && b.hasWritten && KeptOnCarrier(b, afterWrite_)) {
+    CarryWith(b, *b.carrier);
+    b.writtenPos = p;
+    b.writtenRot = q;
+    return;
+  }
+  btRigidBody& body = *b.body;
+  const btTransform before = body.getWorldTransform();
+  b.moverCom = body.getCenterOfMassPosition();
+  b.moverLinear = body.getLinearVelocity();
+  b.moverAngular = body.getAngularVelocity();
+  TeleportBody(b, p, q);
+  b.shift = body.getWorldTransform() * before.inverse();
+  b.shifted = true;
+}
+
+void WorldImpl::CarryWith(BodyProxy& b, const BodyProxy& carrier) {
+  btRigidBody& body = *b.body;
+  const btTransform& shift = carrier.shift;
+  const btMatrix3x3& turn = shift.getBasis();
+  // Velocities relative to the mover's motion, turned with the assembly.
+  const btVector3 arm = body.getCenterOfMassPosition() - carrier.moverCom;
+  const btVector3 ownLinear = body.getLinearVelocity() - carrier.moverLinear - carrier.moverAngular.cross(arm);
+  const btVector3 ownAngular = body.getAngularVelocity() - carrier.moverAngular;
+  const btTransform pose = shift * body.getWorldTransform();
+  body.setWorldTransform(pose);
+  body.setInterpolationWorldTransform(pose);
+  body.updateInertiaTensor();
+  body.setLinearVelocity(carrier.moverLinear + carrier.moverAngular.cross(turn * arm) + turn * ownLinear);
+  body.setAngularVelocity(carrier.moverAngular + turn * ownAngular);
+  b.shift = shift;
+  b.moverCom = carrier.moverCom;
+  b.moverLinear = carrier.moverLinear;
+  b.moverAngular = carrier.moverAngular;
+  b.shifted = true;
+  b.hasWritten = true;
+  PlaceBodyTriggers(b);
+}
+
 void WorldImpl::SyncBeforeStep(float dt) {
   // Nothing below moves a Transform, so parents' frames hold for the whole pass.
   frames_.Forget();
-  for (size_t i = 0; i < bodies_.size(); ++i) {
-    BodyProxy& b = *bodies_[i];
+  // Carriers are known while the write order holds (parents first, no body come or gone, no
+  // change of parent since it was taken).
+  const bool carry = !writeOrderStale_ && Transform::ParentClock() == parentClockSeen_;
+  const size_t count = carry ? writeOrder_.size() : bodies_.size();
+  for (size_t i = 0; i < count; ++i) {
+    BodyProxy& b = carry ? *writeOrder_[i] : *bodies_[i];
     if (!b.body || !b.inWorld) continue;
     btRigidBody& body = *b.body;
     Transform& t = *b.transform;
@@ -241,14 +307,13 @@ void WorldImpl::SyncBeforeStep(float dt) {
       PlaceBodyTriggers(b);
     } else {
       if (b.movePos || b.moveRot) {
+        b.shifted = false;
         const btTransform now = ObjectPoseOfBody(b);
         TeleportBody(b, b.movePos ? b.moveTarget : ToRt(now.getOrigin()),
                      b.moveRot ? b.moveRotTarget : ToRt(now.getRotation()));
         b.movePos = b.moveRot = false;
-      } else if (!b.hasWritten || t.MovedSince(afterWrite_)) {
-        const Vec3 p = frames_.Position(t);
-        const Quat q = frames_.Rotation(t);
-        if (!b.hasWritten || p != b.writtenPos || q != b.writtenRot) TeleportBody(b, p, q);
+      } else {
+        PlaceDynamicBody(b, carry);
       }
       if (b.drag > 0) body.setLinearVelocity(body.getLinearVelocity() * (1.0f / (1.0f + b.drag * dt)));
       if (b.angularDrag > 0)
@@ -292,7 +357,7 @@ void WorldImpl::SyncBeforeStep(float dt) {
 void WorldImpl::SyncAfterStep() {
   beforeWrite_ = Transform::Clock();
   // Depths change only when something changes parent.
-  const bool reparented = writeOrderStale_ || Transform::ParentClock() != parentClockSeen_;
+  bool reparented = writeOrderStale_ || Transform::ParentClock() != parentClockSeen_;
   parentClockSeen_ = Transform::ParentClock();
   if (reparented) {
     for (auto& b : bodies_) {
@@ -312,6 +377,20 @@ void WorldImpl::SyncAfterStep() {
     }
     std::sort(writeOrder_.begin(), writeOrder_.end(), before);
     writeOrderStale_ = false;
+    reparented = true;
+  }
+  if (reparented) {
+    // Each body's carrier: the nearest dynamic body in the world above its object.
+    for (BodyProxy* b : writeOrder_) {
+      b->carrier = nullptr;
+      for (const Transform* t = b->transform->Parent(); t; t = t->Parent()) {
+        const Rigidbody* rb = t->gameObject().GetComponent<Rigidbody>();
+        if (!rb || !rb->proxy_) continue;
+        BodyProxy* above = rb->proxy_;
+        if (above->body && above->inWorld && !above->kinematic) b->carrier = above;
+        break;
+      }
+    }
   }
   // Siblings follow each other in that order, so each parent's frame is computed once.
   frames_.Forget();

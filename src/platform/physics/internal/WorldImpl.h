@@ -139,6 +139,14 @@ struct BodyProxy {
   bool placed = false;  // a kinematic body placed at its Transform since it was built
   Vec3 moveTarget{0, 0, 0};
   Quat moveRotTarget{1, 0, 0, 0};
+  // Moving an assembly: the nearest dynamic body above this one in the hierarchy (taken with
+  // the write order), and this step's rigid motion of the assembly, if game code moved it: the
+  // turn and shift of Bullet's poses, and the velocities of the body it was moved through
+  // (its "mover", whose own velocity is kept) at its centre of mass before the move.
+  BodyProxy* carrier = nullptr;
+  bool shifted = false;
+  btTransform shift = btTransform::getIdentity();
+  btVector3 moverCom{0, 0, 0}, moverLinear{0, 0, 0}, moverAngular{0, 0, 0};
   // Velocities before the step, for collision relative velocities.
   btVector3 preLinear{0, 0, 0}, preAngular{0, 0, 0};
   btVector3 preCom{0, 0, 0};
@@ -326,6 +334,8 @@ class WorldImpl {
   // Each step (WorldImpl.cpp).
   void PollChanges();
   void SyncBeforeStep(float dt);
+  void PlaceDynamicBody(BodyProxy& b, bool carry);
+  void CarryWith(BodyProxy& b, const BodyProxy& carrier);
   void SyncAfterStep();
 
   // Events (Events.cpp).
