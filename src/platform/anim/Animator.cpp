@@ -394,7 +394,7 @@ void Animator::PoseSkeleton() {
   }
 }
 
-void Animator::ReachGoal(AvatarIKGoal goal) {
+void Animator::ReachGoal(AvatarIKGoal goal, SiblingFrames& frames) {
   const Goal& g = goals_[Index(goal)];
   if (g.positionWeight <= 0 && g.rotationWeight <= 0) return;
   struct Limb {
@@ -414,33 +414,36 @@ void Animator::ReachGoal(AvatarIKGoal goal) {
   Transform* end = bones_[static_cast<size_t>(limb.end)].Get();
   if (!upper || !lower || !end) return;
   if (g.positionWeight > 0) {
-    const Vec3 root = upper->Position();
-    const Vec3 joint = lower->Position();
-    const Vec3 tip = end->Position();
+    const Vec3 root = frames.Position(*upper);
+    const Vec3 joint = frames.Position(*lower);
+    const Vec3 tip = frames.Position(*end);
     const Hint& h = hints_[Index(limb.hint)];
     const Vec3 target = Lerp(tip, g.position, g.positionWeight);
-    const TwoBoneSolution s = SolveTwoBone(root, joint, tip, target, h.position, h.weight, transform().Rotation() * limb.bend);
+    const TwoBoneSolution s = SolveTwoBone(root, joint, tip, target, h.position, h.weight,
+                                             frames.Rotation(transform()) * limb.bend);
     // Swing the upper bone onto the new joint, then the lower bone onto the new end.
-    upper->SetRotation(FromToRotation(joint - root, s.joint - root) * upper->Rotation());
-    const Vec3 swungTip = end->Position();
-    lower->SetRotation(FromToRotation(swungTip - s.joint, s.end - s.joint) * lower->Rotation());
+    frames.SetRotation(*upper, FromToRotation(joint - root, s.joint - root) * frames.Rotation(*upper));
+    const Vec3 swungTip = frames.Position(*end);
+    frames.SetRotation(*lower, FromToRotation(swungTip - s.joint, s.end - s.joint) * frames.Rotation(*lower));
   }
-  if (g.rotationWeight > 0) end->SetRotation(Slerp(end->Rotation(), g.rotation, g.rotationWeight));
+  if (g.rotationWeight > 0) frames.SetRotation(*end, Slerp(frames.Rotation(*end), g.rotation, g.rotationWeight));
 }
 
-void Animator::Look() {
+void Animator::Look(SiblingFrames& frames) {
   const LookAtWeights& w = lookAtWeights_;
   if (w.weight <= 0) return;
   Transform* head = bones_[static_cast<size_t>(HumanBone::Head)].Get();
   if (!head) return;
   const float most = 180 * (1 - w.clamp);
   if (Transform* chest = bones_[static_cast<size_t>(HumanBone::Chest)].Get(); chest && w.body > 0) {
-    const Quat turn = LookTurn(head->Forward(), lookAt_ - head->Position(), w.weight * w.body, most);
-    chest->SetRotation(turn * chest->Rotation());
+    const Quat turn =
+        LookTurn(frames.Rotation(*head) * vec::kForward, lookAt_ - frames.Position(*head), w.weight * w.body, most);
+    frames.SetRotation(*chest, turn * frames.Rotation(*chest));
   }
   if (w.head > 0) {
-    const Quat turn = LookTurn(head->Forward(), lookAt_ - head->Position(), w.weight * w.head, most);
-    head->SetRotation(turn * head->Rotation());
+    const Quat turn =
+        LookTurn(frames.Rotation(*head) * vec::kForward, lookAt_ - frames.Position(*head), w.weight * w.head, most);
+    frames.SetRotation(*head, turn * frames.Rotation(*head));
   }
 }
 
@@ -449,10 +452,14 @@ void Animator::SolveIK() {
   if (!c) return;
   const bool ik = std::any_of(c->layers.begin(), c->layers.end(), [](const AnimatorLayer& l) { return l.ikPass; });
   if (!ik) return;
+  // The limbs share the skeleton's upper frames: each is computed once per solve, and a bone
+  // the solve turns drops only its own frame and those below it. Game code runs between
+  // solves, so nothing is kept from one to the next.
+  SiblingFrames frames;
   for (AvatarIKGoal goal : {AvatarIKGoal::LeftFoot, AvatarIKGoal::RightFoot, AvatarIKGoal::LeftHand, AvatarIKGoal::RightHand}) {
-    ReachGoal(goal);
+    ReachGoal(goal, frames);
   }
-  Look();
+  Look(frames);
 }
 
 void Animator::SetIKPosition(AvatarIKGoal goal, Vec3 position) { goals_[Index(goal)].position = position; }

@@ -170,8 +170,8 @@ class Animator : public Behaviour {
   void BindRig() const;
   // Lays `state`'s clip at normalised `time` into pose_, blending by `weight`.
   void Layer(const AnimatorLayer& layer, int state, float time, float weight);
-  void ReachGoal(AvatarIKGoal goal);
-  void Look();
+  void ReachGoal(AvatarIKGoal goal, SiblingFrames& frames);
+  void Look(SiblingFrames& frames);
 
   mutable const AnimatorController* bound_ = nullptr;
   mutable std::vector<ParameterValue> values_;

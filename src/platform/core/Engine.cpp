@@ -251,6 +251,7 @@ GameObject* Engine::CreateObject(std::string name, Transform* parent) {
   if (parent) {
     raw->transform_->parent_ = parent;
     parent->children_.push_back(raw->transform_);
+    Transform::NoteParentChange();
     raw->scene_ = parent->gameObject().scene_;
     raw->activeInHierarchy_ = parent->gameObject().activeInHierarchy_;
   } else {
@@ -471,6 +472,7 @@ void Engine::DestroyNow(GameObject& object) {
     auto& siblings = parent->children_;
     siblings.erase(std::find(siblings.begin(), siblings.end(), root->transform_));
     root->transform_->parent_ = nullptr;
+    Transform::NoteParentChange();
   } else {
     RemoveRoot(*root);
   }

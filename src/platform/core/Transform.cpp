@@ -24,6 +24,7 @@ Vec3 Transform::Position() const {
 
 void Transform::SetPosition(Vec3 world) {
   localPosition_ = parent_ ? Vec3(parent_->WorldToLocalMatrix() * Vec4(world, 1.0f)) : world;
+  Touch();
 }
 
 Quat Transform::Rotation() const {
@@ -32,6 +33,7 @@ Quat Transform::Rotation() const {
 
 void Transform::SetRotation(Quat world) {
   localRotation_ = Normalize(parent_ ? Inverse(parent_->Rotation()) * world : world);
+  Touch();
 }
 
 void Transform::SetPositionAndRotation(Vec3 world, Quat rotation) {
@@ -92,7 +94,26 @@ Quat SiblingFrames::Rotation(const Transform& t) {
   return Normalize(Take(*parent).rotation * t.LocalRotation());
 }
 
+void SiblingFrames::Drop(const Transform& t) {
+  for (int i = 0; i < depth_; ++i) {
+    if (chain_[i].at != &t) continue;
+    depth_ = i;
+    inverted_ = nullptr;
+    return;
+  }
+  // The kept chain holds every ancestor of its last frame, so an inverse of that frame stays
+  // good; one of a frame too deep to keep may lie below `t`.
+  if (inverted_ && (depth_ == 0 || chain_[depth_ - 1].at != inverted_)) inverted_ = nullptr;
+}
+
+void SiblingFrames::SetRotation(Transform& t, Quat world) {
+  Drop(t);
+  const Transform* parent = t.Parent();
+  t.SetLocalRotation(parent ? Inverse(Take(*parent).rotation) * world : world);
+}
+
 void SiblingFrames::SetPositionAndRotation(Transform& t, Vec3 world, Quat rotation) {
+  Drop(t);
   const Transform* parent = t.Parent();
   if (!parent) {
     t.SetLocalPosition(world);
@@ -121,13 +142,13 @@ void Transform::Translate(Vec3 delta, Space relativeTo) {
 
 void Transform::Rotate(Vec3 eulerDegrees, Space relativeTo) {
   Quat q = Euler(eulerDegrees);
-  if (relativeTo == Space::Self) localRotation_ = Normalize(localRotation_ * q);
+  if (relativeTo == Space::Self) SetLocalRotation(localRotation_ * q);
   else SetRotation(q * Rotation());
 }
 
 void Transform::Rotate(Vec3 axis, float degrees, Space relativeTo) {
   Quat q = AngleAxis(degrees, axis);
-  if (relativeTo == Space::Self) localRotation_ = Normalize(localRotation_ * q);
+  if (relativeTo == Space::Self) SetLocalRotation(localRotation_ * q);
   else SetRotation(q * Rotation());
 }
 
@@ -220,6 +241,8 @@ bool Transform::SetParent(Transform* parent, bool worldPositionStays) {
     engine.AddRoot(self, *scene);
   }
   engine.SetSceneRecursive(self, scene);
+  Touch();
+  NoteParentChange();
 
   if (worldPositionStays) {
     SetPosition(worldPos);

@@ -10,6 +10,7 @@
 #include "platform/core/Component.h"
 #include "platform/math/Math.h"
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -22,13 +23,41 @@ class Transform final : public Component {
  public:
   // Local placement (parent space; metres, degrees).
   Vec3 LocalPosition() const { return localPosition_; }
-  void SetLocalPosition(Vec3 p) { localPosition_ = p; }
+  void SetLocalPosition(Vec3 p) {
+    localPosition_ = p;
+    Touch();
+  }
   Quat LocalRotation() const { return localRotation_; }
-  void SetLocalRotation(Quat q) { localRotation_ = Normalize(q); }
+  void SetLocalRotation(Quat q) {
+    localRotation_ = Normalize(q);
+    Touch();
+  }
   Vec3 LocalScale() const { return localScale_; }
-  void SetLocalScale(Vec3 s) { localScale_ = s; }
+  void SetLocalScale(Vec3 s) {
+    localScale_ = s;
+    Touch();
+  }
   Vec3 LocalEulerAngles() const { return rt::EulerAngles(localRotation_); }
-  void SetLocalEulerAngles(Vec3 degrees) { localRotation_ = Euler(degrees); }
+  void SetLocalEulerAngles(Vec3 degrees) {
+    localRotation_ = Euler(degrees);
+    Touch();
+  }
+
+  // Change stamps, so that those who mirror placements (the physics world) can skip the
+  // objects nobody moved. Every write to an object's own placement (its local values or its
+  // parent) stamps it with the next tick of one clock (per thread; ticks only order writes).
+  // An object's world placement has changed since tick T when it or an ancestor carries a
+  // later stamp.
+  static uint64_t Clock() { return clock_; }
+  uint64_t ChangeStamp() const { return changedAt_; }  // of this object's own placement
+  bool MovedSince(uint64_t tick) const {
+    for (const Transform* t = this; t; t = t->parent_) {
+      if (t->changedAt_ > tick) return true;
+    }
+    return false;
+  }
+  // Ticks whenever any object changes parent (so hierarchy depths kept elsewhere may be stale).
+  static uint64_t ParentClock() { return parentClock_; }
 
   // World placement.
   Vec3 Position() const;
@@ -81,23 +110,32 @@ class Transform final : public Component {
  private:
   friend class GameObject;
   friend class Engine;
+  void Touch() { changedAt_ = ++clock_; }
+  static void NoteParentChange() { ++parentClock_; }
+  static inline thread_local uint64_t clock_ = 0;
+  static inline thread_local uint64_t parentClock_ = 0;
+
   Vec3 localPosition_{0, 0, 0};
   Quat localRotation_{1, 0, 0, 0};
   Vec3 localScale_{1, 1, 1};
   Transform* parent_ = nullptr;
+  uint64_t changedAt_ = ++clock_;  // a new object counts as moved
   std::vector<Transform*> children_;
 };
 
 // World placement of many objects in one pass (the physics step reads and writes every
-// body's and collider's): the same numbers as Transform's own Position(), Rotation() and
+// body's and collider's, the animator's reach reads and turns a limb's bones): the same
+// numbers as Transform's own Position(), Rotation(), SetRotation() and
 // SetPositionAndRotation(), with the frames of the last parent's chain of ancestors kept, so
 // siblings, cousins and the bones of one skeleton share their ancestors' matrices instead of
-// each walking its whole chain. Valid while the kept ancestors stay where they are: Forget()
-// once they may have moved.
+// each walking its whole chain. Writing through it drops the written object's kept frame and
+// those below it. Valid while the kept ancestors stay where they are: Forget() once anything
+// else may have moved them.
 class SiblingFrames {
  public:
   Vec3 Position(const Transform& t);
   Quat Rotation(const Transform& t);
+  void SetRotation(Transform& t, Quat world);
   void SetPositionAndRotation(Transform& t, Vec3 world, Quat rotation);
   void Forget() {
     depth_ = 0;
@@ -112,6 +150,7 @@ class SiblingFrames {
   };
   static constexpr int kChain = 16;  // deepest chain kept; deeper ones are computed whole
   const Frame& Take(const Transform& parent);
+  void Drop(const Transform& t);  // forgets t's kept frame and those below it
   Frame chain_[kChain];  // chain_[0] a top-level object, each next one a child of the one before
   int depth_ = 0;
   Frame loose_;  // a parent too deep to keep

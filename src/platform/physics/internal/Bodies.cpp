@@ -119,6 +119,7 @@ void WorldImpl::RebuildBody(BodyProxy& b) {
   ++bodyRebuilds_;
   TakeBodyOut(b);
   b.needsRebuild = false;
+  b.placed = false;
   GatherBodyColliders(b);
   const bool comMoved = UpdateCenterOfMass(b);
   btCollisionShape& shape = AssembleBodyShape(b);

@@ -18,6 +18,15 @@ int DepthOf(const Transform& t) {
   return depth;
 }
 
+// Whether `b` still stands where it stood on its carrier: nothing between the two was
+// written since the last write-back.
+bool KeptOnCarrier(const BodyProxy& b, uint64_t since) {
+  for (const Transform* t = b.transform; t && t != b.carrier->transform; t = t->Parent()) {
+    if (t->ChangeStamp() > since) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 // Placement of `t` in the unscaled frame of its ancestor `body` (m), from local values only,
@@ -122,7 +131,10 @@ void WorldImpl::PollChanges() {
     ColliderProxy& p = *colliders_[i];
     Collider& c = *p.collider;
     const Transform& t = *p.transform;
-    if (t.Parent() != p.parentSeen) attachDirty_ = dirty_ = true;
+    // Placement, parent and scale only change by game code's writes (the write-back moves
+    // bodies, never a collider relative to its body nor any scale).
+    const bool moved = t.MovedSince(afterWrite_);
+    if (moved && t.Parent() != p.parentSeen) attachDirty_ = dirty_ = true;
     p.settings.friction = c.friction;
     p.settings.bounciness = c.bounciness;
     bool rebuild = false;
@@ -131,10 +143,10 @@ void WorldImpl::PollChanges() {
       rebuild = true;
     }
     if (p.shapeBuilt) {
-      const ShapeSettings now = ReadShapeSettings(p);
-      if (now.scale != p.settings.scale || !(now.spec == p.settings.spec)) rebuild = true;
+      if (!(c.Shape() == p.settings.spec)) rebuild = true;
+      if (moved && ReadShapeSettings(p).scale != p.settings.scale) rebuild = true;
     }
-    if (p.body && p.body->rb && &t != p.body->transform) {
+    if (moved && p.body && p.body->rb && &t != p.body->transform) {
       // A collider on a child object that moved relative to its body.
       const btTransform rel = RelativePose(t, *p.body->transform);
       if (ToRt(rel.getOrigin()) != p.relPosSeen || ToRt(rel.getRotation()) != p.relRotSeen) rebuild = true;
@@ -160,6 +172,9 @@ void WorldImpl::PollChanges() {
   for (size_t i = 0; i < bodyCount; ++i) {
     BodyProxy& b = *bodies_[i];
     Rigidbody& rb = *b.rb;
+    b.drag = rb.drag;
+    b.angularDrag = rb.angularDrag;
+    b.spinLimit = rb.maxAngularVelocity;
     if (!b.body) continue;
     if (rb.centerOfMass != b.comField && b.autoCom && rb.automaticCenterOfMass) rb.automaticCenterOfMass = false;
     if (rb.isKinematic != b.kinematic || rb.mass != b.mass || rb.inertiaTensor != b.inertiaTensor ||
@@ -208,18 +223,82 @@ void WorldImpl::PollChanges() {
   }
 }
 
+
+// A body whose Transform game code moved goes there. Moving a body moves the bodies hung under
+// it in the hierarchy with it (a vehicle turned by its root, its wheels and arms jointed under
+// it): those that still stand where they stood on it are carried by the same rigid motion of
+// Bullet's poses in this one pass, their velocities turned with it about the moved body (whose
+// own velocity is kept, as a teleport keeps it), so their joints see the assembly as it was
+// and Bullet takes up their new bounds in its step. Any other moved body is placed alone.
+void WorldImpl::PlaceDynamicBody(BodyProxy& b, bool carry) {
+  b.shifted = false;
+  const Transform& t = *b.transform;
+  if (b.hasWritten && !t.MovedSince(afterWrite_)) return;
+  const Vec3 p = frames_.Position(t);
+  const Quat q = frames_.Rotation(t);
+  if (b.hasWritten && p == b.writtenPos && q == b.writtenRot) return;
+  if (carry && b.carrier && b.carrier->shifted && b.hasWritten && KeptOnCarrier(b, afterWrite_)) {
+    CarryWith(b, *b.carrier);
+    b.writtenPos = p;
+    b.writtenRot = q;
+    return;
+  }
+  btRigidBody& body = *b.body;
+  const btTransform before = body.getWorldTransform();
+  b.moverCom = body.getCenterOfMassPosition();
+  b.moverLinear = body.getLinearVelocity();
+  b.moverAngular = body.getAngularVelocity();
+  TeleportBody(b, p, q);
+  b.shift = body.getWorldTransform() * before.inverse();
+  b.shifted = true;
+}
+
+void WorldImpl::CarryWith(BodyProxy& b, const BodyProxy& carrier) {
+  btRigidBody& body = *b.body;
+  const btTransform& shift = carrier.shift;
+  const btMatrix3x3& turn = shift.getBasis();
+  // Velocities relative to the mover's motion, turned with the assembly.
+  const btVector3 arm = body.getCenterOfMassPosition() - carrier.moverCom;
+  const btVector3 ownLinear = body.getLinearVelocity() - carrier.moverLinear - carrier.moverAngular.cross(arm);
+  const btVector3 ownAngular = body.getAngularVelocity() - carrier.moverAngular;
+  const btTransform pose = shift * body.getWorldTransform();
+  body.setWorldTransform(pose);
+  body.setInterpolationWorldTransform(pose);
+  body.updateInertiaTensor();
+  body.setLinearVelocity(carrier.moverLinear + carrier.moverAngular.cross(turn * arm) + turn * ownLinear);
+  body.setAngularVelocity(carrier.moverAngular + turn * ownAngular);
+  b.shift = shift;
+  b.moverCom = carrier.moverCom;
+  b.moverLinear = carrier.moverLinear;
+  b.moverAngular = carrier.moverAngular;
+  b.shifted = true;
+  b.hasWritten = true;
+  PlaceBodyTriggers(b);
+}
+
 void WorldImpl::SyncBeforeStep(float dt) {
   // Nothing below moves a Transform, so parents' frames hold for the whole pass.
   frames_.Forget();
-  for (size_t i = 0; i < bodies_.size(); ++i) {
-    BodyProxy& b = *bodies_[i];
+  // Carriers are known while the write order holds (parents first, no body come or gone, no
+  // change of parent since it was taken).
+  const bool carry = !writeOrderStale_ && Transform::ParentClock() == parentClockSeen_;
+  const size_t count = carry ? writeOrder_.size() : bodies_.size();
+  for (size_t i = 0; i < count; ++i) {
+    BodyProxy& b = carry ? *writeOrder_[i] : *bodies_[i];
     if (!b.body || !b.inWorld) continue;
-    Rigidbody& rb = *b.rb;
     btRigidBody& body = *b.body;
     Transform& t = *b.transform;
     b.movedThisStep = false;
     if (b.kinematic) {
       // Kinematic bodies go where they are told; Bullet derives the velocity they push with.
+      // One that nothing moved stays where it was put.
+      if (b.placed && !b.movePos && !b.moveRot && !t.MovedSince(beforeWrite_)) {
+        b.preLinear = body.getLinearVelocity();
+        b.preAngular = body.getAngularVelocity();
+        b.preCom = body.getCenterOfMassPosition();
+        continue;
+      }
+      b.placed = true;
       const Vec3 p = b.movePos ? b.moveTarget : frames_.Position(t);
       const Quat q = b.moveRot ? b.moveRotTarget : frames_.Rotation(t);
       b.movedThisStep = b.movePos || b.moveRot;
@@ -228,18 +307,17 @@ void WorldImpl::SyncBeforeStep(float dt) {
       PlaceBodyTriggers(b);
     } else {
       if (b.movePos || b.moveRot) {
+        b.shifted = false;
         const btTransform now = ObjectPoseOfBody(b);
         TeleportBody(b, b.movePos ? b.moveTarget : ToRt(now.getOrigin()),
                      b.moveRot ? b.moveRotTarget : ToRt(now.getRotation()));
         b.movePos = b.moveRot = false;
       } else {
-        const Vec3 p = frames_.Position(t);
-        const Quat q = frames_.Rotation(t);
-        if (!b.hasWritten || p != b.writtenPos || q != b.writtenRot) TeleportBody(b, p, q);
+        PlaceDynamicBody(b, carry);
       }
-      if (rb.drag > 0) body.setLinearVelocity(body.getLinearVelocity() * (1.0f / (1.0f + rb.drag * dt)));
-      if (rb.angularDrag > 0)
-        body.setAngularVelocity(body.getAngularVelocity() * (1.0f / (1.0f + rb.angularDrag * dt)));
+      if (b.drag > 0) body.setLinearVelocity(body.getLinearVelocity() * (1.0f / (1.0f + b.drag * dt)));
+      if (b.angularDrag > 0)
+        body.setAngularVelocity(body.getAngularVelocity() * (1.0f / (1.0f + b.angularDrag * dt)));
     }
     b.preLinear = body.getLinearVelocity();
     b.preAngular = body.getAngularVelocity();
@@ -249,6 +327,7 @@ void WorldImpl::SyncBeforeStep(float dt) {
     ColliderProxy& p = *colliders_[i];
     if (p.body || !p.objectInWorld) continue;
     const Transform& t = *p.transform;
+    if (!t.MovedSince(beforeWrite_)) continue;
     const Vec3 pos = frames_.Position(t);
     const Quat rot = frames_.Rotation(t);
     if (pos == p.posSeen && rot == p.rotSeen) continue;
@@ -276,15 +355,14 @@ void WorldImpl::SyncBeforeStep(float dt) {
 }
 
 void WorldImpl::SyncAfterStep() {
-  for (size_t i = 0; i < bodies_.size(); ++i) {
-    BodyProxy& b = *bodies_[i];
-    if (!b.body || !b.inWorld) continue;
-    if (!b.kinematic) {
-      const float limit = b.rb->maxAngularVelocity;
-      const btVector3 w = b.body->getAngularVelocity();
-      if (limit >= 0 && w.length2() > limit * limit) b.body->setAngularVelocity(w * (limit / w.length()));
+  beforeWrite_ = Transform::Clock();
+  // Depths change only when something changes parent.
+  bool reparented = writeOrderStale_ || Transform::ParentClock() != parentClockSeen_;
+  parentClockSeen_ = Transform::ParentClock();
+  if (reparented) {
+    for (auto& b : bodies_) {
+      if (b->body && b->inWorld) b->depth = DepthOf(*b->transform);
     }
-    b.depth = DepthOf(*b.transform);
   }
   // Parents first, so a child body's local pose is computed against its parent's new pose.
   // The order is kept from step to step and sorted again only when bodies come or go or
@@ -292,17 +370,36 @@ void WorldImpl::SyncAfterStep() {
   const auto before = [](const BodyProxy* x, const BodyProxy* y) {
     return x->depth != y->depth ? x->depth < y->depth : x->id < y->id;
   };
-  if (writeOrderStale_ || !std::is_sorted(writeOrder_.begin(), writeOrder_.end(), before)) {
+  if (writeOrderStale_ || (reparented && !std::is_sorted(writeOrder_.begin(), writeOrder_.end(), before))) {
     writeOrder_.clear();
     for (auto& bp : bodies_) {
       if (bp->body && bp->inWorld) writeOrder_.push_back(bp.get());
     }
     std::sort(writeOrder_.begin(), writeOrder_.end(), before);
     writeOrderStale_ = false;
+    reparented = true;
+  }
+  if (reparented) {
+    // Each body's carrier: the nearest dynamic body in the world above its object.
+    for (BodyProxy* b : writeOrder_) {
+      b->carrier = nullptr;
+      for (const Transform* t = b->transform->Parent(); t; t = t->Parent()) {
+        const Rigidbody* rb = t->gameObject().GetComponent<Rigidbody>();
+        if (!rb || !rb->proxy_) continue;
+        BodyProxy* above = rb->proxy_;
+        if (above->body && above->inWorld && !above->kinematic) b->carrier = above;
+        break;
+      }
+    }
   }
   // Siblings follow each other in that order, so each parent's frame is computed once.
   frames_.Forget();
   for (BodyProxy* b : writeOrder_) {
+    if (!b->kinematic) {
+      const float limit = b->spinLimit;
+      const btVector3 w = b->body->getAngularVelocity();
+      if (limit >= 0 && w.length2() > limit * limit) b->body->setAngularVelocity(w * (limit / w.length()));
+    }
     if (b->kinematic && !b->movedThisStep) {
       PlaceBodyTriggers(*b);
       continue;
@@ -316,6 +413,7 @@ void WorldImpl::SyncAfterStep() {
     PlaceBodyTriggers(*b);
   }
   frames_.Forget();
+  afterWrite_ = Transform::Clock();
 }
 
 }  // namespace rt::phys

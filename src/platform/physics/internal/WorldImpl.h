@@ -126,14 +126,27 @@ struct BodyProxy {
   int constraints = 0;
   bool autoCom = true;
   Vec3 comField{0, 0, 0};
+  // The component's per-step numbers, copied when the fields are read each step, so that the
+  // passes around Bullet's step stay off the component.
+  float drag = 0, angularDrag = 0;  // 1/s
+  float spinLimit = 7;              // rad/s, negative: none
 
   // Transform pose after the last write-back, to notice game code moving it.
   Vec3 writtenPos{0, 0, 0};
   Quat writtenRot{1, 0, 0, 0};
   bool hasWritten = false;
   bool movePos = false, moveRot = false, movedThisStep = false;
+  bool placed = false;  // a kinematic body placed at its Transform since it was built
   Vec3 moveTarget{0, 0, 0};
   Quat moveRotTarget{1, 0, 0, 0};
+  // Moving an assembly: the nearest dynamic body above this one in the hierarchy (taken with
+  // the write order), and this step's rigid motion of the assembly, if game code moved it: the
+  // turn and shift of Bullet's poses, and the velocities of the body it was moved through
+  // (its "mover", whose own velocity is kept) at its centre of mass before the move.
+  BodyProxy* carrier = nullptr;
+  bool shifted = false;
+  btTransform shift = btTransform::getIdentity();
+  btVector3 moverCom{0, 0, 0}, moverLinear{0, 0, 0}, moverAngular{0, 0, 0};
   // Velocities before the step, for collision relative velocities.
   btVector3 preLinear{0, 0, 0}, preAngular{0, 0, 0};
   btVector3 preCom{0, 0, 0};
@@ -321,6 +334,8 @@ class WorldImpl {
   // Each step (WorldImpl.cpp).
   void PollChanges();
   void SyncBeforeStep(float dt);
+  void PlaceDynamicBody(BodyProxy& b, bool carry);
+  void CarryWith(BodyProxy& b, const BodyProxy& carrier);
   void SyncAfterStep();
 
   // Events (Events.cpp).
@@ -348,7 +363,12 @@ class WorldImpl {
   int64_t bodyRebuilds_ = 0, shapeBuilds_ = 0;
   std::vector<BodyProxy*> writeOrder_;  // bodies in the world, parents before children
   bool writeOrderStale_ = true;         // set when a body enters or leaves the world
+  uint64_t parentClockSeen_ = ~uint64_t{0};  // Transform::ParentClock() when depths were taken
   SiblingFrames frames_;
+  // Transform clock ticks just before and just after the last write-back. What carries a
+  // later stamp than `afterWrite_` was moved by game code since; a later one than
+  // `beforeWrite_` moved with the write-back too (an object under a dynamic body).
+  uint64_t beforeWrite_ = 0, afterWrite_ = 0;
 
  public:
   // Touching pairs between steps (Events.cpp).
