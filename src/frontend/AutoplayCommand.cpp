@@ -58,6 +58,7 @@ struct Result {
   std::string verdict = "none";
   int64_t frames = 0;
   double wallSeconds = 0;
+  double playSeconds = 0;  // wall time of the frames alone (the run's --timing); 0: unknown
   int status = -1;
   std::string problem;  // the run's own failure line, if any
   std::string keys;     // the expected stored keys that differ, if any
@@ -105,6 +106,13 @@ void ReadLog(const fs::path& log, Result& result) {
   }
 }
 
+// How long the run's frames took, loading left out.
+void ReadTiming(const fs::path& file, Result& result) {
+  std::ifstream in(file);
+  const auto timing = nlohmann::json::parse(in, nullptr, false);
+  if (timing.is_object() && timing.value("play", 0.0) > 0) result.playSeconds = timing.value("play", 0.0);
+}
+
 class Runner {
  public:
   Runner(const AutoplayOptions& options, fs::path work) : options_(options), work_(std::move(work)) {}
@@ -113,7 +121,7 @@ class Runner {
     const fs::path log = work_ / (p.name + ".jsonl");
     std::vector<std::string> args = {"wildrun", "run", p.scene, "--frames", std::to_string(p.frames),
                                      "--dt", std::to_string(kFrameSeconds), "--prefs", Prefs(p).string(),
-                                     "--log", log.string()};
+                                     "--log", log.string(), "--timing", (work_ / (p.name + ".timing")).string()};
     if (p.level > 0) args.insert(args.end(), {"--level", std::to_string(p.level)});
     if (!p.toTheEnd) args.push_back("--until-verdict");
     if (!p.input.empty()) args.insert(args.end(), {"--input", p.input.string()});
@@ -245,6 +253,7 @@ int Autoplay(const AutoplayOptions& options) {
     r.wallSeconds = std::chrono::duration<double>(Clock::now() - began).count();
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     ReadLog(work / (chosen[index].name + ".jsonl"), r);
+    ReadTiming(work / (chosen[index].name + ".timing"), r);
     if (r.status != 0 && r.problem.empty()) {
       std::ifstream errors(work / (chosen[index].name + ".stderr"));
       std::getline(errors, r.problem);
@@ -257,8 +266,9 @@ int Autoplay(const AutoplayOptions& options) {
   progress.Clear();
   const double totalWall = std::chrono::duration<double>(Clock::now() - start).count();
 
-  std::printf("%-5s  %-28s  %-8s  %-6s  %9s  %8s  %9s\n", "level", "playtest", "expected", "actual", "sim s", "wall s",
-              "speed-up");
+  // The speed-up counts the whole run (start, loading, frames); the play figure only its frames.
+  std::printf("%-5s  %-28s  %-8s  %-6s  %9s  %8s  %9s  %9s\n", "level", "playtest", "expected", "actual", "sim s",
+              "wall s", "speed-up", "play");
   int differing = 0;
   double simulated = 0;
   for (size_t i = 0; i < chosen.size(); ++i) {
@@ -270,8 +280,9 @@ int Autoplay(const AutoplayOptions& options) {
     if (!ok) ++differing;
     // A playtest of the menu has no level of its own.
     const std::string level = p.level > 0 ? std::to_string(p.level) : "-";
-    std::printf("%-5s  %-28s  %-8s  %-6s  %9.1f  %8.2f  %8.0fx%s\n", level.c_str(), p.name.c_str(), p.expect.c_str(),
-                r.verdict.c_str(), sim, r.wallSeconds, r.wallSeconds > 0 ? sim / r.wallSeconds : 0.0, ok ? "" : "  <--");
+    std::printf("%-5s  %-28s  %-8s  %-6s  %9.1f  %8.2f  %8.0fx  %8.0fx%s\n", level.c_str(), p.name.c_str(),
+                p.expect.c_str(), r.verdict.c_str(), sim, r.wallSeconds, r.wallSeconds > 0 ? sim / r.wallSeconds : 0.0,
+                r.playSeconds > 0 ? sim / r.playSeconds : 0.0, ok ? "" : "  <--");
     if (!r.problem.empty()) std::printf("       %s\n", rt::OneLine(r.problem).c_str());
     if (!r.keys.empty()) std::printf("       stored keys: %s\n", rt::OneLine(r.keys).c_str());
     if (!r.missing.empty()) std::printf("       the log never showed, in order: %s\n", rt::OneLine(r.missing).c_str());

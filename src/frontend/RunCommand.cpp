@@ -5,6 +5,10 @@
 // The run fails (exit status 1) when its input is refused before it starts, or when anything
 // during it logged an entry of kind "error" (a scene that refused its configuration, say); a
 // closing line on standard error then says why.
+// `--timing FILE` writes how long the frames themselves took, outside the log (wall-clock
+// figures would make two runs of one seed log differently):
+//   {"frames": 1200, "simulated": 20.0, "play": 0.031}
+// `play` is the wall time (s) spent in the frames after loading, pictures and traces left out.
 
 #include "frontend/Bot.h"
 #include "frontend/Commands.h"
@@ -19,7 +23,9 @@
 #include "platform/input/InputSystem.h"
 #include "platform/setup/StandardSystems.h"
 
+#include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -37,6 +43,7 @@ struct RunOptions {
   std::string inputScript;  // scripted input for the run
   std::string botFile;      // a bot plan played alongside the script; empty: none
   std::string traceFile;    // the world's fingerprint after every frame; empty: none
+  std::string timingFile;   // how long the frames took; empty: none
   bool untilVerdict = false;  // end with the frame in which the mission is completed or failed
   PictureOptions pictures;
 };
@@ -87,13 +94,24 @@ int Run(const RunOptions& options) {
       })
                                             : -1;
       int frame = 0;
+      double simulated = 0;
+      std::chrono::steady_clock::duration played{};
       while (frame < options.frames && drawn && !verdict) {
+        const auto began = std::chrono::steady_clock::now();
         engine.Frame(options.dt);
+        played += std::chrono::steady_clock::now() - began;
+        simulated += options.dt;
         ++frame;
         trace.AfterFrame(engine, frame);
         if (pictures.Wanted()) drawn = pictures.AfterFrame(engine, frame, whyNot);
       }
       if (sink >= 0) rt::RemoveLogSink(sink);
+      if (!options.timingFile.empty()) {
+        std::ofstream timing(options.timingFile);
+        timing << "{\"frames\": " << frame << ", \"simulated\": " << simulated
+               << ", \"play\": " << std::chrono::duration<double>(played).count() << "}\n";
+        if (!timing) std::fprintf(stderr, "wildrun run: --timing: cannot write %s\n", options.timingFile.c_str());
+      }
       if (drawn && pictures.Wanted()) drawn = pictures.AtEnd(engine, frame, whyNot);
       if (!drawn) {
         std::fflush(stdout);
@@ -123,6 +141,8 @@ void AddRunCommand(CLI::App& app, std::function<int()>& run) {
   cmd->add_flag("--until-verdict", options->untilVerdict,
                "End the run with the frame in which the mission is completed or failed (or after --frames)");
   cmd->add_option("--trace", options->traceFile, "Write the world's fingerprint after every frame to FILE")
+      ->check(NonEmpty("a file name"));
+  cmd->add_option("--timing", options->timingFile, "Write how long the frames took (not the loading) to FILE")
       ->check(NonEmpty("a file name"));
   AddPictureOptions(*cmd, options->pictures);
   cmd->callback([&run, options] { run = [options] { return Run(*options); }; });

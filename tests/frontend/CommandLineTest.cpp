@@ -155,6 +155,33 @@ TEST_F(CommandLine, PicturesOfChosenFramesLeaveTheRunsLogAsItWas) {
   EXPECT_NE(unwritable.errors.find("wildrun run: failed: no picture: "), std::string::npos) << unwritable.errors;
 }
 
+TEST_F(CommandLine, TheTimingFileCountsThePlayedFramesAndStaysOutOfTheLog) {
+  auto run = [&](const std::string& name, std::vector<std::string> extra) {
+    std::vector<std::string> args = {"run", "GamePlay", "--level", "3", "--frames", "90", "--dt", "0.02",
+                                     "--log", (folder_ / (name + ".jsonl")).string(), "--prefs", Prefs() + name};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return Wildrun(args);
+  };
+  const fs::path timing = folder_ / "timing.json";
+  ASSERT_EQ(run("plain", {}).status, 0);
+  Outcome timed = run("timed", {"--timing", timing.string()});
+  ASSERT_EQ(timed.status, 0) << timed.errors;
+  std::ifstream in(timing);
+  const std::string text(std::istreambuf_iterator<char>(in), {});
+  EXPECT_EQ(text.rfind("{\"frames\": 90, \"simulated\": 1.8", 0), 0u) << text;
+  const size_t play = text.find("\"play\": ");
+  ASSERT_NE(play, std::string::npos) << text;
+  EXPECT_GT(std::stod(text.substr(play + 8)), 0.0) << text;
+  auto read = [](const fs::path& file) {
+    std::ifstream log(file);
+    return std::string(std::istreambuf_iterator<char>(log), {});
+  };
+  EXPECT_EQ(read(folder_ / "timed.jsonl"), read(folder_ / "plain.jsonl")) << "wall-clock figures stay out of the log";
+
+  Outcome unwritable = run("refused", {"--timing", (folder_ / "no/such/folder.json").string()});
+  EXPECT_NE(unwritable.errors.find("wildrun run: --timing: cannot write "), std::string::npos) << unwritable.errors;
+}
+
 TEST_F(CommandLine, AutoplayRefusesABadPlaytestListWithOneLineAndFailsOnAnotherVerdict) {
   struct Case {
     const char* name;
