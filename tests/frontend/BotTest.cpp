@@ -52,7 +52,7 @@ TEST(BotTest, HuntsBySightToTheGoalOnEverySeed) {
   // The opening's Proceed, a herd in two waves, soldiers who shoot back, and a herd that
   // bolts at the first shot.
   const Case cases[] = {
-      {1, R"([{"wait": 4.5}, {"tap": "proceed"}, {"wait": 0.8}, {"tap": "PROCEED"}, {"hunt": ["GazzelleToShoot"]}])"},
+      {2, R"([{"wait": 4.5}, {"tap": "proceed"}, {"hunt": ["GazzelleToShoot"]}])"},
       {3, R"({"hunt": ["Enemy"]})"},
       {11, R"({"hunt": ["Enemy"]})"},
       {12, R"({"hunt": ["GazzelleToShoot"]})"},

@@ -371,9 +371,9 @@ TEST(MainMenuTest, NextBringsTheMenuBackOnTheFollowingLevel) {
   EXPECT_EQ(carried, (std::vector<int>{0, 1, 2})) << "the player carries the default gun and the two chosen";
 
   run.engine.Frame(kDt);
-  GameManager::Instance()->KilledByPlayer = 2;
+  GameManager::Instance()->GameCompleted = true;
   run.engine.RunFrames(150, kDt);
-  ASSERT_TRUE(run.Active("UI/CompletedPanel")) << "two kills complete level 1 and the end screen shows 2 s later";
+  ASSERT_TRUE(run.Active("UI/CompletedPanel")) << "the training won (as its end flag wins it), the end screen shows 2 s later";
   EXPECT_EQ(PlayerPrefs::GetInt("LevelsUnlocked"), 2);
   run.Get<rt::Button>("UI/CompletedPanel/NextButton").Click();
   run.RunUntilScene("MainMenu", 10);

@@ -1,7 +1,7 @@
-// The bundled playtests of the hunting levels, played as `wildrun run GamePlay --level N
+// The bundled playtests of the training and the hunting levels, played as `wildrun run GamePlay --level N
 // --input assets/playtests/LevelN.json` plays them: a fresh install, frames of 1/60 s, the
-// run's default seed. Each wins its level; a change to the player, the guns, the animals or
-// the levels that makes one lose shows here.
+// run's default seed. Each wins its level; a change to the player, the guns, the animals, the
+// training's steps or the levels that makes one lose shows here.
 
 #include "platform/input/InputScript.h"
 #include "platform/input/InputSystem.h"
@@ -13,12 +13,12 @@
 
 namespace {
 
-TEST(PlaytestTest, EachHuntingLevelsPlaytestWinsItsLevel) {
+TEST(PlaytestTest, EachScriptedLevelsPlaytestWinsItsLevel) {
   struct Case {
     int level;
     int frames;  // the playtest's length
   };
-  for (const Case& c : {Case{1, 1213}, Case{2, 1494}, Case{3, 595}, Case{4, 1494}}) {
+  for (const Case& c : {Case{1, 1786}, Case{2, 1494}, Case{3, 595}, Case{4, 1494}}) {
     const std::string name = "Level" + std::to_string(c.level);
     testsupport::BundledGame game;
     game.frame = 1.0f / 60.0f;

@@ -10,6 +10,11 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/setup/StandardSystems.h"
+#include "platform/shooter/CharacterHealth.h"
+#include "platform/shooter/CharacterMotor.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/RectTransform.h"
 #include "support/BundledGame.h"
 #include "support/MissionScene.h"
 
@@ -382,6 +387,66 @@ TEST(TriggerLevelsTest, LevelSevensBombMarkPlacesThePlayersBombWhenThePlayerWalk
   run.manager->TriggerBomb();
   run.RunFor(1);
   EXPECT_TRUE(run.Shows("UI/BombCountdown")) << "the bomb button sets the placed bomb counting";
+}
+
+// The training level: the tour shows the gazelles by the river, the hand-over brings out the
+// health button and the flag, a death there fails nothing, holding the button heals the
+// player, and the flag wins the level.
+TEST(TriggerLevelsTest, TheTrainingLevelIsHealedByItsButtonAndWonAtItsFlag) {
+  TriggerLevel run(1);
+  ASSERT_NE(run.manager, nullptr);
+  game::LevelDetails& record = run.manager->Level();
+  ASSERT_TRUE(record.IsLevel1);
+  ASSERT_TRUE(record.Health);
+  EXPECT_NEAR(record.Health->fillAmount, 0.3f, 1e-6f) << "the player starts hurt";
+  EXPECT_FALSE(run.Shows("UI/HealthButton"));
+  EXPECT_FALSE(run.Shows("Level1/EndTrigger")) << "the flag's trigger waits for the hand-over";
+  ASSERT_EQ(record.Enemies.size(), 2u);
+  auto gazellesShown = [&] {
+    int shown = 0;
+    for (const auto& gazelle : record.Enemies) shown += gazelle && gazelle->ActiveInHierarchy();
+    return shown;
+  };
+  EXPECT_EQ(gazellesShown(), 0) << "the gazelles wait for the tour";
+
+  auto proceed = [&] { run.engine.Find("UI/ProceedButton")->GetComponent<rt::Button>()->Click(); };
+  run.RunFor(5);
+  proceed();
+  run.RunFor(1);
+  EXPECT_TRUE(run.log.Contains("Press PROCEED again")) << "the first press shows the next message";
+  proceed();
+  run.RunFor(1);
+  EXPECT_EQ(gazellesShown(), 2) << "the circling camera shows the gazelles";
+  for (int frames = 0; !run.Shows("CameraRig") && frames < 1000; ++frames) run.engine.Frame(run.frame);
+  ASSERT_TRUE(run.Shows("CameraRig")) << "the tour hands over to the player";
+  EXPECT_EQ(gazellesShown(), 0) << "and the gazelles go";
+  EXPECT_FALSE(run.Shows("UI/ProceedButton"));
+  EXPECT_TRUE(run.Shows("UI/HealthButton"));
+  EXPECT_TRUE(run.Shows("Level1/EndTrigger"));
+  EXPECT_TRUE(run.log.Contains("Hold HOLD TO HEAL"));
+
+  auto* motor = run.player->GetComponent<rt::CharacterMotor>();
+  run.player->GetComponent<rt::CharacterHealth>()->Damage(1000);
+  run.RunFor(4);
+  EXPECT_FALSE(motor->isAlive);
+  EXPECT_FALSE(run.manager->GameFailed) << "the player's death fails no training";
+
+  rt::EventSystem& pointer = run.engine.Get<rt::EventSystem>();
+  const rt::Vec2 button = run.engine.Find("UI/HealthButton")->GetComponent<rt::RectTransform>()->CanvasRect().Center();
+  pointer.PointerDown(button);
+  float held = 0;
+  for (; held < 10 && run.Shows("UI/HealthButton"); held += run.frame) run.engine.Frame(run.frame);
+  pointer.PointerUp(button);
+  EXPECT_NEAR(held, 7, 0.05f) << "from 0.3 the bar fills at 0.1 a second, and the button goes when it is full";
+  EXPECT_TRUE(motor->isAlive) << "the player is healed";
+  EXPECT_TRUE(run.log.Contains("Now walk to the red flag"));
+
+  run.WalkTo("Level1/Flag");
+  EXPECT_TRUE(run.manager->GameCompleted) << "the flag's trigger wins the training";
+  EXPECT_FALSE(run.manager->GameFailed);
+  run.RunFor(2.1f);
+  EXPECT_TRUE(run.log.Contains("completed level 1"));
+  EXPECT_EQ(run.log.Lines("error").size(), 0u);
 }
 
 }  // namespace
