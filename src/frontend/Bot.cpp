@@ -14,6 +14,7 @@
 #include "platform/ui/Sprite.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/WidgetLayout.h"
+#include "vehicle/VehicleUserController.h"
 
 #include <algorithm>
 #include <cctype>
@@ -50,10 +51,12 @@ bool ButtonReads(const rt::GameObject& button, const std::string& upper) {
   return found;
 }
 
-// A fallen animal or soldier is seen lying; anything else with a renderer stands.
+// A fallen animal or soldier is seen lying, and a rider thrown off his dead vehicle; anything
+// else with a renderer stands.
 bool Standing(const rt::GameObject& object) {
   if (const auto* animal = object.GetComponent<game::CustomAI>()) return !animal->isDead;
   if (const auto* motor = object.GetComponent<rt::CharacterMotor>()) return motor->isAlive;
+  if (const auto* vehicle = object.GetComponent<game::VehicleUserController>()) return !vehicle->isDead;
   return true;
 }
 
@@ -142,6 +145,9 @@ void Bot::BeginFrame(float) {
       Hunt(CurrentView(), step, dt);
       break;
     }
+    case BotStep::Kind::Ride:
+      Ride(CurrentView(), step);
+      break;
   }
 }
 
@@ -214,9 +220,26 @@ rt::GameObject* Bot::NearestSeen(const View& view, const BotStep& step) const {
   return nearest;
 }
 
+// A full-screen image at least half opaque (the fade to black, the loading screen) hides the
+// world behind it.
+bool Bot::Veiled() const {
+  bool veiled = false;
+  rt::ForEachActiveObject(engine_, [&](rt::GameObject& o) {
+    if (veiled) return;
+    const auto* image = o.GetComponent<rt::Image>();
+    if (!image || !image->IsActiveAndEnabled() || image->color.a < 0.5f) return;
+    const rt::Canvas* canvas = o.GetComponentInParent<rt::Canvas>();
+    if (!canvas || !canvas->IsActiveAndEnabled()) return;
+    const rt::UiRect rect = rt::VisibleRect(o);
+    const rt::Vec2 whole = canvas->referenceResolution;
+    veiled = rect.min.x <= 0.5f && rect.min.y <= 0.5f && rect.max.x >= whole.x - 0.5f && rect.max.y >= whole.y - 0.5f;
+  });
+  return veiled;
+}
+
 void Bot::Hunt(const View& view, const BotStep& step, float dt) {
-  if (!view.player) {
-    // A cut-scene, a fallen player or another view: nothing to steer.
+  if (!view.player || Veiled()) {
+    // A cut-scene, a fallen player, another view or a picture gone dark: nothing to aim at.
     LetGo();
     return;
   }
@@ -278,6 +301,36 @@ void Bot::Hunt(const View& view, const BotStep& step, float dt) {
   Turn(std::clamp(yaw, -kMaxTurnDegrees, kMaxTurnDegrees), std::clamp(up, -kMaxTurnDegrees, kMaxTurnDegrees));
 }
 
+void Bot::Ride(const View& view, const BotStep& step) {
+  if (view.player) {
+    // Off the vehicle and on foot: the ride is over.
+    NextStep();
+    return;
+  }
+  if (!view.camera) {
+    LetGo();
+    return;
+  }
+  // Steer by where the mark lies in the picture, as a rider keeps it ahead of the handlebars;
+  // with the picture dark, straight on.
+  rt::GameObject* mark = nullptr;
+  rt::Vec3 point{0, 0, 0};
+  if (!Veiled()) {
+    rt::ForEachActiveObject(engine_, [&](rt::GameObject& o) {
+      if (!mark && o.name == step.text && AimPoint(o, point) && InView(*view.camera, point)) mark = &o;
+    });
+  }
+  float steer = 0;
+  if (mark) {
+    const rt::Vec3 local = rt::Inverse(view.camera->transform().Rotation()) * (point - view.camera->transform().Position());
+    steer = std::clamp(std::atan2(local.x, local.z) * kRadToDeg / kSteerFullDegrees, -1.0f, 1.0f);
+  }
+  rt::InputSystem& input = engine_.Get<rt::InputSystem>();
+  input.SetAxis(rt::Axis::Vertical, 1);
+  input.SetAxis(rt::Axis::Horizontal, steer);
+  riding_ = true;
+}
+
 void Bot::Turn(float yawDegrees, float upDegrees) {
   rt::InputSystem& input = engine_.Get<rt::InputSystem>();
   input.SetAxis(rt::Axis::MouseX, yawDegrees / rt::ShooterInput::kLookDegreesPerUnit);
@@ -299,6 +352,11 @@ void Bot::Walk(bool on) {
 
 void Bot::LetGo() {
   rt::InputSystem& input = engine_.Get<rt::InputSystem>();
+  if (riding_) {
+    input.ClearAxis(rt::Axis::Vertical);
+    input.ClearAxis(rt::Axis::Horizontal);
+    riding_ = false;
+  }
   if (walking_) {
     input.ClearAxis(rt::Axis::Vertical);
     input.ReleaseKey(rt::Key::LeftShift);

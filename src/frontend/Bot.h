@@ -20,7 +20,14 @@
 // line; fires when the centre of the picture is on it within reach, and waits for the gun
 // before firing again. With nothing in view it turns on the spot, and after a full turn
 // without a sight it walks on a little the way it faces. It hunts only while the picture is
-// the player's own third-person view with the player alive.
+// the player's own third-person view with the player alive, and sees nothing while a
+// full-screen image at least half opaque (the fade to black) covers the picture. A ridden
+// vehicle's rider counts among the living until his vehicle's health is gone and he falls off.
+//
+// Riding: while the picture is not the player's view on foot (he sits on a vehicle) it holds
+// the throttle and steers towards the named object when the picture shows it, harder the
+// further it lies off the centre, and straight on when it does not; the ride ends when the
+// player is on foot under his own view.
 
 #include "frontend/BotPlan.h"
 #include "platform/core/Engine.h"
@@ -45,6 +52,7 @@ class Bot : public rt::System {
   static constexpr float kOnTargetM = 0.18f;       // the crosshair's ray passes this close to the aimed point (m)
   static constexpr float kTapDelaySeconds = 0.25f;  // a shown button is tapped this long after it shows (s)
   static constexpr float kShotPauseSeconds = 0.4f;  // between two shots (s); the guns fire at most 3 a second
+  static constexpr float kSteerFullDegrees = 20;   // a ride's mark this far off the centre steers fully (degrees)
 
   explicit Bot(rt::Engine& engine) : engine_(engine) {}
 
@@ -68,7 +76,9 @@ class Bot : public rt::System {
   View CurrentView() const;
   rt::GameObject* ShownButton(const std::string& text, rt::Vec2& screen) const;
   rt::GameObject* NearestSeen(const View& view, const BotStep& step) const;
+  bool Veiled() const;
   void Hunt(const View& view, const BotStep& step, float dt);
+  void Ride(const View& view, const BotStep& step);
   void Turn(float yawDegrees, float pitchDegrees);
   void Walk(bool on);
   void LetGo();
@@ -84,6 +94,7 @@ class Bot : public rt::System {
   float shotWait_ = 0;       // s until the next shot may be tried
   bool aiming_ = false;      // right button held, look axes set
   bool walking_ = false;
+  bool riding_ = false;      // throttle and steering axes set
   rt::Ref<rt::GameObject> target_;
   float searched_ = 0;       // degrees turned since the last sight
   float wanderLeft_ = 0;     // s of walking on after a fruitless turn

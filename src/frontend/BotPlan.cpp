@@ -28,7 +28,7 @@ class PlanReader {
   // One step's own keys of `object`; "from-frame" is allowed when `planKeys` (a plan that is
   // one step).
   bool Step(const Json& object, const std::string& at, bool planKeys, BotStep& step) {
-    if (!object.is_object()) return Refuse(at, "expected a bot step object (tap, hunt or wait), found " + Describe(object));
+    if (!object.is_object()) return Refuse(at, "expected a bot step object (tap, hunt, ride or wait), found " + Describe(object));
     int kinds = 0;
     for (const auto& [key, value] : object.items()) {
       const std::string where = at + PointerToken(key);
@@ -47,6 +47,12 @@ class PlanReader {
           step.tags.push_back(value[i].get<std::string>());
         }
         step.kind = BotStep::Kind::Hunt;
+      } else if (key == "ride") {
+        ++kinds;
+        if (!value.is_string() || value.get<std::string>().empty())
+          return Refuse(where, "expected the name of the object to ride to, found " + Describe(value));
+        step.kind = BotStep::Kind::Ride;
+        step.text = value.get<std::string>();
       } else if (key == "reach") {
         if (!value.is_number() || !std::isfinite(value.get<double>()) || value.get<double>() < 1 || value.get<double>() > 1000)
           return Refuse(where, "expected a reach from 1 to 1000 m, found " + Describe(value));
@@ -60,12 +66,12 @@ class PlanReader {
       } else if (key == "from-frame" && planKeys) {
         continue;
       } else if (key != "comment") {
-        std::vector<std::string> known = {"tap", "hunt", "reach", "wait", "comment"};
+        std::vector<std::string> known = {"tap", "hunt", "ride", "reach", "wait", "comment"};
         if (planKeys) known.insert(known.end(), {"from-frame", "steps"});
         return Refuse(where, "expected no such key" + rt::json::Suggest(key, known));
       }
     }
-    if (kinds != 1) return Refuse(at, kinds == 0 ? "expected one of tap, hunt or wait, found none" : "expected one of tap, hunt or wait, found several");
+    if (kinds != 1) return Refuse(at, kinds == 0 ? "expected one of tap, hunt, ride or wait, found none" : "expected one of tap, hunt, ride or wait, found several");
     if (object.contains("reach") && step.kind != BotStep::Kind::Hunt) return Refuse(at + "/reach", "expected a reach only in a hunt step");
     return true;
   }

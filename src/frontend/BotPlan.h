@@ -13,6 +13,9 @@
 //                             first; walks closer when one is beyond `reach` (m, default 80)
 //                             or something stands between; lasts until the next step's button
 //                             shows (for ever when it is the last step);
+//   {"ride": "NAME"}          holds the throttle and steers the ridden vehicle towards the
+//                             object named NAME when it is in view (straight on when not);
+//                             lasts until the player is on foot under his own view;
 //   {"wait": 1.5}             does nothing for this long (s of game time).
 // from-frame: the first frame (1-based, as input scripts count) the bot acts in; default 1.
 // Every object may have a "comment". Anything else is refused with one line naming the file,
@@ -30,9 +33,9 @@
 namespace frontend {
 
 struct BotStep {
-  enum class Kind { Tap, Hunt, Wait };
+  enum class Kind { Tap, Hunt, Ride, Wait };
   Kind kind = Kind::Wait;
-  std::string text;               // Tap: the button's label, upper case
+  std::string text;               // Tap: the button's label, upper case; Ride: the object's name
   std::vector<std::string> tags;  // Hunt: the tags of what is hunted
   float reachM = 80;              // Hunt: furthest a shot is tried from (m)
   float seconds = 0;              // Wait: game time (s)

@@ -1,16 +1,22 @@
 // The playtest bot on the bundled game: it hunts by sight to the level's goal whatever the
-// seed does to the herd (and the completed screen leads on from every level but the last), taps only buttons that are shown, gives the same input to the same
-// world, and its plans refuse bad fields with one line.
+// seed does to the herd (and the completed screen leads on from every level but the last),
+// rides a bike to a mark and shoots riders off their bikes once the fade has cleared, taps
+// only buttons that are shown, gives the same input to the same world, and its plans refuse
+// bad fields with one line.
 
 #include "frontend/Bot.h"
 #include "frontend/BotPlan.h"
 #include "platform/nav/NavMeshCache.h"
 #include "platform/nav/NavSystem.h"
 #include "platform/shooter/CharacterMotor.h"
+#include "platform/shooter/CharacterShooter.h"
+#include "platform/ui/Image.h"
 #include "support/BundledGame.h"
+#include "vehicle/VehicleUserController.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -83,6 +89,61 @@ TEST(BotTest, HuntsBySightToTheGoalOnEverySeed) {
   }
 }
 
+TEST(BotTest, RidesToTheMarkThenShootsBothRidersOffTheirBikes) {
+  testsupport::BundledGame game;
+  game::GameManager* manager = game.PlayLevel(5);
+  ASSERT_NE(manager, nullptr);
+  rt::GameObject* player = manager->Level().LevelPlayer.Get();
+  ASSERT_NE(player, nullptr);
+  ASSERT_FALSE(player->ActiveSelf()) << "the chase starts on the bike";
+  const rt::Vec3 mark = game.engine.Find("Level5/AmbushInstantiatePlayer")->transform().Position();
+  std::vector<game::VehicleUserController*> riders;
+  for (const char* name : {"ChaserA", "ChaserB"}) {
+    rt::GameObject* chaser = game.engine.Find(name);
+    ASSERT_NE(chaser, nullptr) << name;
+    riders.push_back(chaser->GetComponent<game::VehicleUserController>());
+  }
+  rt::GameObject* fade = game.engine.Find("UI/Fade");
+  ASSERT_NE(fade, nullptr);
+  frontend::Bot& bot = game.engine.Get<frontend::Bot>();
+  bot.Play(Plan(R"([{"ride": "AmbushInstantiatePlayer"}, {"hunt": ["EnemyQuadBody"]}])"));
+
+  int frame = 0;
+  for (; frame < 20 * 60 && bot.Step() == 0; ++frame) game.engine.Frame(kFrame);
+  ASSERT_EQ(bot.Step(), 1u) << "after " << frame << " frames the ride should have ended on foot";
+  EXPECT_TRUE(player->ActiveSelf());
+  EXPECT_LT(rt::Distance(player->transform().Position(), mark), 4) << "the rider got off at the mark";
+
+  // The hand-over's fade hides the riders: no shot leaves while the picture is dark.
+  ASSERT_TRUE(fade->ActiveSelf()) << "getting off fades the picture";
+  const rt::Image& veil = *fade->GetComponent<rt::Image>();
+  int dark = 0;
+  for (; frame < 30 * 60 && fade->ActiveSelf(); ++frame) {
+    const bool hidden = veil.color.a >= 0.5f;
+    const int shots = bot.ShotsFired();
+    game.engine.Frame(kFrame);
+    if (!hidden) continue;
+    ++dark;
+    EXPECT_EQ(bot.ShotsFired(), shots) << "frame " << frame << ": fired into the dark";
+  }
+  EXPECT_GT(dark, 60) << "frames of the fade at least half dark";
+
+  const int frames = RunToVerdict(game, *manager, 60 * 60);
+  ASSERT_TRUE(manager->GameCompleted) << "after " << frames << " more frames both riders should be down, found "
+                                      << manager->KilledByPlayer;
+  const rt::Weapon* gun = player->GetComponent<rt::CharacterShooter>()->CurrentWeapon();
+  ASSERT_NE(gun, nullptr);
+  int needed = 0;
+  for (const game::VehicleUserController* rider : riders) {
+    EXPECT_TRUE(rider->isDead);
+    needed += static_cast<int>(std::ceil(100 / gun->damage));
+  }
+  // Shots at a moving bike may miss now and then, never at a wreck.
+  EXPECT_GE(bot.ShotsFired(), needed);
+  EXPECT_LE(bot.ShotsFired(), needed + 4);
+  EXPECT_EQ(game.log.Lines("error"), std::vector<std::string>{});
+}
+
 TEST(BotTest, TheSameWorldGetsTheSameInput) {
   // Where the player stands and looks after every frame of two runs of one seed.
   auto play = [](std::vector<float>& track) {
@@ -131,9 +192,10 @@ TEST(BotTest, APlanWithABadFieldIsRefusedWithOneLine) {
       {R"([])", "plan.json: /: expected a list of bot steps, found an empty array"},
       {R"([{"tap": ""}])", "plan.json: /0/tap: expected the text of a button, found string \"\""},
       {R"([{"hunt": ["Enemy", 4]}])", "plan.json: /0/hunt/1: expected a tag, found int 4"},
-      {R"([{"hunt": ["Enemy"], "tap": "NEXT"}])", "plan.json: /0: expected one of tap, hunt or wait, found several"},
-      {R"([{"comment": "nothing"}])", "plan.json: /0: expected one of tap, hunt or wait, found none"},
+      {R"([{"hunt": ["Enemy"], "tap": "NEXT"}])", "plan.json: /0: expected one of tap, hunt, ride or wait, found several"},
+      {R"([{"comment": "nothing"}])", "plan.json: /0: expected one of tap, hunt, ride or wait, found none"},
       {R"([{"tap": "NEXT", "reach": 40}])", "plan.json: /0/reach: expected a reach only in a hunt step"},
+      {R"([{"ride": ""}])", "plan.json: /0/ride: expected the name of the object to ride to, found string \"\""},
       {R"([{"wait": -1}])", "plan.json: /0/wait: expected seconds from 0 to 3600, found int -1"},
       {R"([{"hnut": ["Enemy"]}])", "plan.json: /0/hnut: expected no such key (did you mean \"hunt\"?)"},
       {R"({"from-frame": 0, "hunt": ["Enemy"]})", "plan.json: /from-frame: expected a frame from 1 to 10000000, found int 0"},
