@@ -95,4 +95,19 @@ void VehicleInput::Update() {
   keys_ = now;
 }
 
+void VehicleInput::OnDisable() {
+  // What this instance's keys drove comes to rest with it; values the keys left alone (a
+  // held button's) stay.
+  Session& session = Session::Current();
+  auto rest = [](float& value, float drove) {
+    if (drove != 0) value = 0;
+  };
+  rest(session.gas, keys_.gas);
+  rest(session.steering, keys_.steering);
+  rest(session.frontBrake, keys_.frontBrake);
+  rest(session.backBrake, keys_.backBrake);
+  rest(session.forceAccelerate, keys_.forceAccelerate);
+  keys_ = {};
+}
+
 }  // namespace game

@@ -6,7 +6,9 @@
 // "Vertical" and "Horizontal" axes, F (front brake), B (rear brake) and E (boost). A key
 // writes its value while it drives it and as it comes to rest, so on a desktop the keys and
 // the buttons both drive; a key let go leaves its value at rest even if a button for it is
-// still held.
+// still held. An instance switched off (the riding controls going as the rider gets off)
+// brings the values its keys were driving to rest, as if the keys were let go, so a bike
+// left behind does not ride on by itself.
 //
 // The input values and the two brake notifications live in the run's session: every
 // driving controller in the scene sees the same player input, and the values survive scene
@@ -44,6 +46,7 @@ class VehicleInput : public rt::Behaviour, public rt::PointerHandler {
   void OnPointerDown(const rt::PointerEvent& event) override;
   void OnPointerUp(const rt::PointerEvent& event) override;
   void Update() override;
+  void OnDisable() override;
 
  private:
   // What this instance read from the keys in the last frame.

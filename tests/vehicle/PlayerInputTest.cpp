@@ -160,4 +160,25 @@ TEST(PlayerInputTest, EveryButtonReadsTheKeysSoEachAnnouncesAChangeButNotOnPhone
   EXPECT_EQ(VehicleInput::gas(), 1) << "the buttons still work";
 }
 
+TEST(PlayerInputTest, RidingControlsSwitchedOffLetGoOfTheHeldKeys) {
+  // The rider gets off with W held: the controls go, and the bike he leaves must not ride on.
+  ButtonPanel panel({VehiclesInputType::Gas, VehiclesInputType::FrontBrake});
+  panel.input.SetAxis(rt::Axis::Vertical, 1);
+  panel.input.PressKey(rt::Key::F);
+  panel.Frame();
+  ASSERT_EQ(Now(), (Values{1, 1, 0, 0, 0})) << "W and F held drive throttle and front brake";
+
+  rt::GameObject* controls = panel.rig.engine.Find("RidingControls");
+  ASSERT_NE(controls, nullptr);
+  controls->SetActive(false);
+  panel.Frame();
+  EXPECT_EQ(Now(), kAtRest) << "with the controls gone the held keys drive nothing";
+  panel.Frame();
+  EXPECT_EQ(panel.rig.controller->vertical, 0) << "the bike left behind gets no throttle";
+
+  controls->SetActive(true);
+  panel.Frame();
+  EXPECT_EQ(Now(), (Values{1, 1, 0, 0, 0})) << "back on, the keys still held drive again";
+}
+
 }  // namespace
