@@ -14,7 +14,8 @@
 // BM_HuntingHerd/N against BM_BareHerd/N (100 and 1,000 gazelles): the same herd's crowd
 // with no runtime around it, a bare Detour crowd on the runtime's own mesh given the same
 // agents and, frame by frame, the same move requests and parameters (recorded from the
-// runtime's crowd over a few hundred frames and replayed in a loop), and the physics the herd
+// runtime's crowd over a few hundred frames and replayed in passes, each from the agents as
+// recording found them, its first second untimed while they search their paths again), and the physics the herd
 // needs, a bare Bullet world whose two hit colliders per animal follow their agents each
 // fixed step. main prints whole herd frame / bare herd frame.
 //
@@ -32,6 +33,7 @@
 #include "session/Session.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/nav/NavMeshCache.h"
 #include "platform/nav/NavSystem.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "platform/prefs/PreferenceStore.h"
@@ -90,6 +92,12 @@ RT_REGISTER(LateStart) { t.Order(-1000000); }
 
 double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
 
+// Every run of a benchmark builds its hunt again; the mesh is baked once for all of them.
+std::shared_ptr<rt::NavMeshCache> SharedNavCache() {
+  static const auto cache = std::make_shared<rt::NavMeshCache>();
+  return cache;
+}
+
 struct Hunt {
   std::unique_ptr<rt::PreferenceStore> store = rt::PreferenceStore::OpenInMemory();
   rt::ScopedPlayerPrefs prefs{*store};
@@ -99,6 +107,7 @@ struct Hunt {
     rt::SetLogEcho(rt::LogEcho::Problems);
     game::Session::Of(engine).LevelNumber = kHuntingLevel;
     rt::InstallStandardSystems(engine);
+    engine.Get<rt::NavSystem>().SetCache(SharedNavCache());
     auto result = engine.Get<rt::SceneManager>().LoadScene("GamePlay");
     if (!result.Ok()) std::fprintf(stderr, "%s\n", result.Error().c_str());
     engine.Frame(kFrame);  // the other levels go, the herd leaves its container
@@ -163,12 +172,29 @@ bool SameParams(const dtCrowdAgentParams& a, const dtCrowdAgentParams& b) {
          a.queryFilterType == b.queryFilterType;
 }
 
-// The herd's crowd and hit colliders without the runtime.
+// The herd's crowd and hit colliders without the runtime. The recording is replayed in
+// passes, each from the crowd as it stood when recording began: replayed over and over on
+// one crowd, the agents would reach their last targets and stand, and the bare herd would
+// do less and less of the herd's work.
 struct BareHerd {
-  dtCrowd* crowd = dtAllocCrowd();
+  dtCrowd* crowd = nullptr;
+  const dtNavMesh* mesh = nullptr;
   std::vector<int> index;  // runtime crowd index -> bare crowd index (-1: none)
   std::vector<FrameRequests> frames;
   size_t frame = 0;
+
+  // An agent as the runtime's crowd held it when recording began.
+  struct Start {
+    float pos[3] = {0, 0, 0};
+    dtCrowdAgentParams params{};
+    bool target = false;
+    dtPolyRef ref = 0;
+    float targetPos[3] = {0, 0, 0};
+  };
+  std::vector<Start> starts;  // in bare crowd index order
+  int capacity = 0;
+  dtObstacleAvoidanceParams avoidance[DT_CROWD_MAX_OBSTAVOIDANCE_PARAMS];
+  dtQueryFilter filters[DT_CROWD_MAX_QUERY_FILTER_TYPE];
 
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
@@ -184,15 +210,15 @@ struct BareHerd {
   std::vector<std::unique_ptr<Hit>> hits;
   float stepLeft = 0;  // s of game time not yet stepped
 
-  // A crowd like `runtime` on `mesh`, with its agents where they stand, then `recorded`
+  // A crowd like `hunt`'s on its mesh, with its agents where they stand, then `recorded`
   // frames of requests taken from `hunt`, which is run for them.
   BareHerd(Hunt& hunt, int recorded) {
     const rt::NavSystem& nav = hunt.engine.Get<rt::NavSystem>();
     dtCrowd& runtime = *nav.DetourCrowd();
-    crowd->init(runtime.getAgentCount(), 2.0f, nav.DetourMesh());
-    for (int i = 0; i < DT_CROWD_MAX_OBSTAVOIDANCE_PARAMS; ++i)
-      crowd->setObstacleAvoidanceParams(i, runtime.getObstacleAvoidanceParams(i));
-    for (int i = 0; i < DT_CROWD_MAX_QUERY_FILTER_TYPE; ++i) *crowd->getEditableFilter(i) = *runtime.getFilter(i);
+    mesh = nav.DetourMesh();
+    capacity = runtime.getAgentCount();
+    for (int i = 0; i < DT_CROWD_MAX_OBSTAVOIDANCE_PARAMS; ++i) avoidance[i] = *runtime.getObstacleAvoidanceParams(i);
+    for (int i = 0; i < DT_CROWD_MAX_QUERY_FILTER_TYPE; ++i) filters[i] = *runtime.getFilter(i);
     index.assign(static_cast<size_t>(runtime.getAgentCount()), -1);
     struct Seen {
       dtPolyRef ref = 0;
@@ -209,11 +235,15 @@ struct BareHerd {
       const dtCrowdAgent& a = *runtime.getAgent(i);
       see(seen[static_cast<size_t>(i)], a);
       if (!a.active) continue;
-      const int at = crowd->addAgent(a.npos, &a.params);
-      index[static_cast<size_t>(i)] = at;
-      if (a.targetState != DT_CROWDAGENT_TARGET_NONE) crowd->requestMoveTarget(at, a.targetRef, a.targetPos);
+      index[static_cast<size_t>(i)] = static_cast<int>(starts.size());
+      Start& start = starts.emplace_back();
+      std::memcpy(start.pos, a.npos, sizeof start.pos);
+      start.params = a.params;
+      start.target = a.targetState != DT_CROWDAGENT_TARGET_NONE;
+      start.ref = a.targetRef;
+      std::memcpy(start.targetPos, a.targetPos, sizeof start.targetPos);
       auto hit = std::make_unique<Hit>();
-      hit->agent = at;
+      hit->agent = index[static_cast<size_t>(i)];
       hit->body.setCollisionShape(&bodyShape);
       hit->head.setCollisionShape(&headShape);
       for (btCollisionObject* o : {&hit->body, &hit->head}) {
@@ -223,7 +253,7 @@ struct BareHerd {
       }
       hits.push_back(std::move(hit));
     }
-    // What changed in each frame, as the runtime's crowd holds it after the frame.
+      // What changed in each frame, as the runtime's crowd holds it after the frame.
     for (int f = 0; f < recorded; ++f) {
       hunt.engine.Frame(kFrame);
       FrameRequests changes;
@@ -243,6 +273,7 @@ struct BareHerd {
       }
       frames.push_back(std::move(changes));
     }
+    frame = frames.size();
   }
   ~BareHerd() {
     for (auto& h : hits) {
@@ -252,12 +283,29 @@ struct BareHerd {
     dtFreeCrowd(crowd);
   }
 
+  // A fresh crowd with the agents as recording found them (allocates: not timed).
+  void Restart() {
+    dtFreeCrowd(crowd);
+    crowd = dtAllocCrowd();
+    crowd->init(capacity, 2.0f, const_cast<dtNavMesh*>(mesh));
+    for (int i = 0; i < DT_CROWD_MAX_OBSTAVOIDANCE_PARAMS; ++i) crowd->setObstacleAvoidanceParams(i, &avoidance[i]);
+    for (int i = 0; i < DT_CROWD_MAX_QUERY_FILTER_TYPE; ++i) *crowd->getEditableFilter(i) = filters[i];
+    for (const Start& s : starts) {
+      const int at = crowd->addAgent(s.pos, &s.params);
+      if (s.target) crowd->requestMoveTarget(at, s.ref, s.targetPos);
+    }
+    frame = 0;
+  }
+
+  // Whether the next frame starts a new pass over the recording (true before the first).
+  bool PassDone() const { return frame == frames.size(); }
+
   void Frame(float dt) {
     for (const Request& r : frames[frame]) {
       if (r.params) crowd->updateAgentParameters(r.agent, &r.p);
       if (r.target) crowd->requestMoveTarget(r.agent, r.ref, r.pos);
     }
-    frame = (frame + 1) % frames.size();
+    ++frame;
     crowd->update(dt, nullptr);
     // The hit colliders follow their agents, stepped as the runtime steps: 0.02 s at a time.
     for (stepLeft += dt; stepLeft >= 0.02f; stepLeft -= 0.02f) {
@@ -278,8 +326,16 @@ void BM_BareHerd(benchmark::State& state) {
   const int animals = static_cast<int>(state.range(0));
   Hunt hunt(animals);
   BareHerd bare(hunt, 300);
-  for (int i = 0; i < 30; ++i) bare.Frame(kFrame);
-  for (auto _ : state) bare.Frame(kFrame);
+  for (auto _ : state) {
+    // Each pass starts untimed: its agents search their first paths, which the herd had done.
+    if (bare.PassDone()) {
+      state.PauseTiming();
+      bare.Restart();
+      for (int i = 0; i < 30; ++i) bare.Frame(kFrame);
+      state.ResumeTiming();
+    }
+    bare.Frame(kFrame);
+  }
   state.counters["animals"] = static_cast<double>(bare.hits.size());
 }
 BENCHMARK(BM_BareHerd)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->MinTime(2);

@@ -60,6 +60,12 @@ Vec3 V(const float* f) { return {f[0], f[1], f[2]}; }
 // steep ground or just off the mesh's rim find the mesh beside them.
 constexpr Vec3 kSearch[] = {{1.5f, 3, 1.5f}, {6, 12, 6}, {24, 48, 24}};
 
+// An agent looks for the neighbours it steers around this many radii away (collisionQueryRange).
+constexpr float kNeighbourRadii = 12;
+// The crowd is told of radii this many times the widest agent's, so that its neighbour grid's
+// cells (three of those radii) are as wide as the widest search.
+constexpr float kNeighbourCellRadii = kNeighbourRadii / 3;
+
 // Crowd steering qualities, from cheapest to best (index: NavMeshAgent avoidance quality).
 void SetAvoidanceQualities(dtCrowd& crowd) {
   dtObstacleAvoidanceParams p = *crowd.getObstacleAvoidanceParams(0);
@@ -181,7 +187,9 @@ void NavSystem::RebuildCrowd(int capacity) {
   d.maxAgentRadius = baked_.agentRadius;
   for (NavMeshAgent* a : agents_) d.maxAgentRadius = std::max(d.maxAgentRadius, a->radius);
   d.crowd = dtAllocCrowd();
-  d.crowd->init(capacity, d.maxAgentRadius, d.mesh);
+  // Grid cells as wide as the widest neighbour search keep each search to a few cells, where
+  // cells three radii wide made it some fifty per agent.
+  d.crowd->init(capacity, d.maxAgentRadius * kNeighbourCellRadii, d.mesh);
   SetAvoidanceQualities(*d.crowd);
   d.capacity = capacity;
   stats_.crowdCapacity = capacity;
@@ -293,7 +301,7 @@ bool NavSystem::Place(NavMeshAgent& agent, Vec3 where) {
   params.height = agent.height;
   params.maxAcceleration = agent.acceleration;
   params.maxSpeed = agent.isStopped ? 0.0f : agent.speed;
-  params.collisionQueryRange = agent.radius * 12;
+  params.collisionQueryRange = agent.radius * kNeighbourRadii;
   params.pathOptimizationRange = agent.radius * 30;
   params.separationWeight = 2;
   params.obstacleAvoidanceType = 1;
@@ -327,7 +335,7 @@ void NavSystem::ApplyParameters(NavMeshAgent& agent, bool force) {
   params.maxAcceleration = std::max(agent.acceleration, 0.0f);
   params.radius = std::min(agent.radius, detour_->maxAgentRadius);
   params.height = agent.height;
-  params.collisionQueryRange = params.radius * 12;
+  params.collisionQueryRange = params.radius * kNeighbourRadii;
   params.pathOptimizationRange = params.radius * 30;
   if (agent.obstacleAvoidance) params.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
   else params.updateFlags &= static_cast<unsigned char>(~DT_CROWD_OBSTACLE_AVOIDANCE);
