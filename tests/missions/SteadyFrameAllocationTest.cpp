@@ -1,7 +1,10 @@
 // Steady frames of every bundled level allocate nothing: well into each level's play, a
 // window of frames is watched by the counting allocator, which sees operator new and (in
-// release builds) the C allocator under the libraries too.
+// release builds) the C allocator under the libraries too. Bodies that join the play in the
+// middle of a level are watched as well: the physics library takes their storage from what
+// the load left behind.
 
+#include "platform/physics/PhysicsWorld.h"
 #include "support/BundledGame.h"
 #include "support/CountingAllocator.h"
 
@@ -58,6 +61,45 @@ TEST(SteadyFrameAllocationTest, EveryBundledLevelAllocatesNothingWellIntoItsPlay
     if (testsupport::AllocationCounter::CountsMalloc()) {
       EXPECT_EQ(mallocs, 0) << "level " << level << ": C allocator calls (the libraries' included) in " << kWindow
                             << " s of steady play";
+    }
+  }
+}
+
+TEST(SteadyFrameAllocationTest, BodiesJoiningThePlayTakeNoNewStorageFromTheLibraries) {
+  struct Event {
+    int level;
+    float from, to;  // s of play watched
+    bool gameAllocatesToo;  // the event's game code makes components of its own
+    const char* what;
+  };
+  const Event events[] = {
+      {7, 12, 22, true, "the truck knocks loose objects aside, each given a body as it is hit"},
+      {8, 11, 13, false, "the helicopter lets its crate go, whose body turns from kinematic to dynamic"},
+  };
+  if (!testsupport::AllocationCounter::CountsMalloc()) {
+    GTEST_SKIP() << "the C allocator is not counted in this build";
+  }
+  for (const Event& e : events) {
+    testsupport::BundledGame game;
+    game.frame = 1.0f / 30;
+    ASSERT_NE(game.PlayLevel(e.level), nullptr) << "level " << e.level;
+    game.RunFor(e.from);
+    const rt::PhysicsWorld& physics = game.engine.Get<rt::PhysicsWorld>();
+    const int64_t builtBefore = physics.Stats().bodyRebuilds;
+    long news = 0, mallocs = 0;
+    {
+      testsupport::AllocationCounter counter;
+      game.RunFor(e.to - e.from);
+      news = counter.Count();
+      mallocs = counter.MallocCount();
+    }
+    ASSERT_GT(physics.Stats().bodyRebuilds, builtBefore)
+        << "level " << e.level << ": between " << e.from << " s and " << e.to << " s " << e.what
+        << ", so bodies should have been built";
+    // Each operator new is one C allocator call; the rest are the libraries' own.
+    EXPECT_EQ(mallocs - news, 0) << "level " << e.level << ": C allocator calls of the libraries while " << e.what;
+    if (!e.gameAllocatesToo) {
+      EXPECT_EQ(news, 0) << "level " << e.level << ": operator new calls while " << e.what;
     }
   }
 }

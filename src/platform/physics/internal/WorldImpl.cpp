@@ -4,6 +4,7 @@
 #include "platform/core/Log.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/TerrainCollider.h"
+#include "platform/physics/internal/BulletMemory.h"
 #include "platform/physics/internal/Shapes.h"
 
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
@@ -50,13 +51,33 @@ bool CombineMaterials(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, i
   return true;
 }
 
+// The solver's working arrays sized at load for more contacts and joints than a level holds,
+// so that a body joining the play (a truck let loose, a crate dropped) does not grow them in
+// the middle of a step.
+class PresizedSolver final : public btSequentialImpulseConstraintSolver {
+ public:
+  PresizedSolver() {
+    constexpr int kBodies = 256, kContacts = 1024, kJointRows = 1024, kJoints = 256;
+    m_tmpSolverBodyPool.reserve(kBodies);
+    m_tmpSolverContactConstraintPool.reserve(kContacts);
+    m_tmpSolverNonContactConstraintPool.reserve(kJointRows);
+    m_tmpSolverContactFrictionConstraintPool.reserve(2 * kContacts);
+    m_tmpSolverContactRollingFrictionConstraintPool.reserve(kContacts / 4);
+    m_orderTmpConstraintPool.reserve(kContacts);
+    m_orderNonContactConstraintPool.reserve(kJointRows);
+    m_orderFrictionConstraintPool.reserve(2 * kContacts);
+    m_tmpConstraintSizesPool.reserve(kJoints);
+  }
+};
+
 }  // namespace
 
 WorldImpl::WorldImpl(Engine& engine) : engine_(engine) {
+  InstallBulletMemory();
   config_ = std::make_unique<btDefaultCollisionConfiguration>();
   dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
   broadphase_ = std::make_unique<btDbvtBroadphase>();
-  solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
+  solver_ = std::make_unique<PresizedSolver>();
   world_ =
       std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
   filter_ = std::make_unique<PairFilter>(*this);
