@@ -3,10 +3,12 @@
 
 #include "platform/physics/internal/WorldImpl.h"
 
+#include <BulletCollision/CollisionShapes/btCapsuleShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace rt::phys {
 
@@ -317,6 +319,104 @@ void WorldImpl::PlaceCharacter(ColliderProxy& self, Vec3 center) {
   self.rotSeen = self.collider->transform().Rotation();
 }
 
+namespace {
+
+// Distance (m) in the level plane from (x, z) to the triangle's shadow on it: 0 inside.
+float LevelDistanceToTriangle(float x, float z, const btVector3 (&v)[3]) {
+  const auto cross = [&](int i, int k) {
+    return (v[k].x() - v[i].x()) * (z - v[i].z()) - (v[k].z() - v[i].z()) * (x - v[i].x());
+  };
+  const float c0 = cross(0, 1), c1 = cross(1, 2), c2 = cross(2, 0);
+  if ((c0 > 0 && c1 > 0 && c2 > 0) || (c0 < 0 && c1 < 0 && c2 < 0)) return 0;
+  float nearest = std::numeric_limits<float>::infinity();
+  for (int i = 0; i < 3; ++i) {
+    const btVector3& a = v[i];
+    const btVector3& b = v[(i + 1) % 3];
+    const float ex = b.x() - a.x(), ez = b.z() - a.z();
+    const float length2 = ex * ex + ez * ez;
+    const float t = length2 > 0 ? std::clamp(((x - a.x()) * ex + (z - a.z()) * ez) / length2, 0.0f, 1.0f) : 0.0f;
+    const float dx = a.x() + ex * t - x, dz = a.z() + ez * t - z;
+    nearest = std::min(nearest, std::sqrt(dx * dx + dz * dz));
+  }
+  return nearest;
+}
+
+// Bullet's cast of a convex shape against a concave one, reporting to a convex-result callback
+// as its own does.
+class TerrainCastCallback final : public btTriangleConvexcastCallback {
+ public:
+  TerrainCastCallback(const btConvexShape* shape, const btTransform& from, const btTransform& to,
+                      btCollisionWorld::ConvexResultCallback& result, const btCollisionObject* object,
+                      const btConcaveShape& terrain, const btTransform& terrainToWorld)
+      : btTriangleConvexcastCallback(shape, from, to, terrainToWorld, terrain.getMargin()),
+        result_(result),
+        object_(object) {}
+  btScalar reportHit(const btVector3& normal, const btVector3& point, btScalar fraction, int part,
+                     int triangle) override {
+    btCollisionWorld::LocalShapeInfo info;
+    info.m_shapePart = part;
+    info.m_triangleIndex = triangle;
+    if (fraction > result_.m_closestHitFraction) return fraction;
+    btCollisionWorld::LocalConvexResult hit(object_, &info, normal, point, fraction);
+    return result_.addSingleResult(hit, true);
+  }
+
+ private:
+  btCollisionWorld::ConvexResultCallback& result_;
+  const btCollisionObject* object_;
+};
+
+// Hands the cast only the triangles an upright capsule moving straight up or down can reach:
+// those whose shadow on the level plane comes within its radius of its axis. The others would
+// be cast against, each a convex cast of its own, only to be missed; what is hit, and in what
+// order the rest are tried, stays the same.
+class ReachableTriangles final : public btTriangleCallback {
+ public:
+  ReachableTriangles(btTriangleConvexcastCallback& cast, const btTransform& terrainToWorld, float x, float z,
+                     float reach)
+      : cast_(cast), toWorld_(terrainToWorld), x_(x), z_(z), reach_(reach) {}
+  void processTriangle(btVector3* triangle, int part, int index) override {
+    const btVector3 world[3] = {toWorld_ * triangle[0], toWorld_ * triangle[1], toWorld_ * triangle[2]};
+    if (LevelDistanceToTriangle(x_, z_, world) > reach_) return;
+    cast_.processTriangle(triangle, part, index);
+  }
+
+ private:
+  btTriangleConvexcastCallback& cast_;
+  const btTransform& toWorld_;
+  float x_, z_, reach_;
+};
+
+// The capsule's sweep against a terrain's triangles, as btCollisionWorld::objectQuerySingle
+// casts against a concave shape, with the unreachable triangles left out.
+void SweepUprightCapsuleOverTerrain(const btCapsuleShape& capsule, const btTransform& from, const btTransform& to,
+                                    const btCollisionObject& object, const btConcaveShape& terrain,
+                                    btCollisionWorld::ConvexResultCallback& result) {
+  const btTransform& terrainToWorld = object.getWorldTransform();
+  const btTransform worldToTerrain = terrainToWorld.inverse();
+  const btVector3 fromLocal = worldToTerrain * from.getOrigin();
+  const btVector3 toLocal = worldToTerrain * to.getOrigin();
+  const btTransform turn(worldToTerrain.getBasis() * to.getBasis());
+  TerrainCastCallback cast(&capsule, from, to, result, &object, terrain, terrainToWorld);
+  cast.m_hitFraction = result.m_closestHitFraction;
+  cast.m_allowedPenetration = 0;
+  btVector3 boxMin, boxMax;
+  capsule.getAabb(turn, boxMin, boxMax);
+  btVector3 lo = fromLocal, hi = fromLocal;
+  lo.setMin(toLocal);
+  hi.setMax(toLocal);
+  lo += boxMin;
+  hi += boxMax;
+  // Beyond the capsule's radius and the triangles' margin, a little more than the cast's
+  // tolerance keeps every triangle it could touch.
+  constexpr float kSlack = 0.02f;  // m
+  const float reach = capsule.getRadius() + terrain.getMargin() + kSlack;
+  ReachableTriangles reachable(cast, terrainToWorld, from.getOrigin().x(), from.getOrigin().z(), reach);
+  terrain.processAllTriangles(&reachable, lo, hi);
+}
+
+}  // namespace
+
 WorldImpl::SweepHit WorldImpl::SweepCharacter(ColliderProxy& self, Vec3 from, Vec3 to) {
   SweepHit out;
   if (!self.shape.shape || from == to) return out;
@@ -326,11 +426,21 @@ WorldImpl::SweepHit WorldImpl::SweepCharacter(ColliderProxy& self, Vec3 from, Ve
   const btTransform start(btQuaternion::getIdentity(), a), end(btQuaternion::getIdentity(), b);
   btVector3 lo, hi;
   shape->getAabb(btTransform::getIdentity(), lo, hi);
+  // Straight up or down, an upright capsule reaches only the terrain triangles under it.
+  const bool vertical = from.x == to.x && from.z == to.z;
+  const auto* upright = shape->getShapeType() == CAPSULE_SHAPE_PROXYTYPE &&
+                                static_cast<const btCapsuleShape*>(shape)->getUpAxis() == 1
+                            ? static_cast<const btCapsuleShape*>(shape)
+                            : nullptr;
   auto visit = [&](btBroadphaseProxy* proxy) {
     auto* other = static_cast<btCollisionObject*>(proxy->m_clientObject);
     if (!cb.needsCollision(proxy)) return;
-    btCollisionWorld::objectQuerySingle(shape, start, end, other, other->getCollisionShape(),
-                                        other->getWorldTransform(), cb, 0);
+    const btCollisionShape* otherShape = other->getCollisionShape();
+    if (vertical && upright && otherShape->getShapeType() == TERRAIN_SHAPE_PROXYTYPE) {
+      SweepUprightCapsuleOverTerrain(*upright, start, end, *other, *static_cast<const btConcaveShape*>(otherShape), cb);
+      return;
+    }
+    btCollisionWorld::objectQuerySingle(shape, start, end, other, otherShape, other->getWorldTransform(), cb, 0);
   };
   LeafCall<decltype(visit)> call(visit);
   WalkRay(a, b, lo, hi, call);
