@@ -321,22 +321,42 @@ void WorldImpl::PlaceCharacter(ColliderProxy& self, Vec3 center) {
 
 namespace {
 
-// Distance (m) in the level plane from (x, z) to the triangle's shadow on it: 0 inside.
-float LevelDistanceToTriangle(float x, float z, const btVector3 (&v)[3]) {
-  const auto cross = [&](int i, int k) {
-    return (v[k].x() - v[i].x()) * (z - v[i].z()) - (v[k].z() - v[i].z()) * (x - v[i].x());
-  };
-  const float c0 = cross(0, 1), c1 = cross(1, 2), c2 = cross(2, 0);
-  if ((c0 > 0 && c1 > 0 && c2 > 0) || (c0 < 0 && c1 < 0 && c2 < 0)) return 0;
+// Points and segments in the level plane (x, z; m).
+struct Flat {
+  float x, z;
+};
+
+// Which side of the line a -> b the point p lies on (+ left, - right, 0 on it).
+float Side(Flat a, Flat b, Flat p) { return (b.x - a.x) * (p.z - a.z) - (b.z - a.z) * (p.x - a.x); }
+
+float DistanceToSegment(Flat p, Flat a, Flat b) {
+  const float ex = b.x - a.x, ez = b.z - a.z;
+  const float length2 = ex * ex + ez * ez;
+  const float t = length2 > 0 ? std::clamp(((p.x - a.x) * ex + (p.z - a.z) * ez) / length2, 0.0f, 1.0f) : 0.0f;
+  const float dx = a.x + ex * t - p.x, dz = a.z + ez * t - p.z;
+  return std::sqrt(dx * dx + dz * dz);
+}
+
+bool Inside(Flat p, const Flat (&t)[3]) {
+  const float s0 = Side(t[0], t[1], p), s1 = Side(t[1], t[2], p), s2 = Side(t[2], t[0], p);
+  return (s0 > 0 && s1 > 0 && s2 > 0) || (s0 < 0 && s1 < 0 && s2 < 0);
+}
+
+bool Cross(Flat a, Flat b, Flat c, Flat d) {
+  const float s1 = Side(a, b, c), s2 = Side(a, b, d), s3 = Side(c, d, a), s4 = Side(c, d, b);
+  return ((s1 > 0 && s2 < 0) || (s1 < 0 && s2 > 0)) && ((s3 > 0 && s4 < 0) || (s3 < 0 && s4 > 0));
+}
+
+// Distance (m) in the level plane from the segment a -> b (a point when a == b) to the
+// triangle t: 0 where they meet.
+float DistanceToTriangle(Flat a, Flat b, const Flat (&t)[3]) {
+  if (Inside(a, t) || Inside(b, t)) return 0;
   float nearest = std::numeric_limits<float>::infinity();
   for (int i = 0; i < 3; ++i) {
-    const btVector3& a = v[i];
-    const btVector3& b = v[(i + 1) % 3];
-    const float ex = b.x() - a.x(), ez = b.z() - a.z();
-    const float length2 = ex * ex + ez * ez;
-    const float t = length2 > 0 ? std::clamp(((x - a.x()) * ex + (z - a.z()) * ez) / length2, 0.0f, 1.0f) : 0.0f;
-    const float dx = a.x() + ex * t - x, dz = a.z() + ez * t - z;
-    nearest = std::min(nearest, std::sqrt(dx * dx + dz * dz));
+    const Flat& e0 = t[i];
+    const Flat& e1 = t[(i + 1) % 3];
+    if (Cross(a, b, e0, e1)) return 0;
+    nearest = std::min({nearest, DistanceToSegment(a, e0, e1), DistanceToSegment(b, e0, e1), DistanceToSegment(e0, a, b)});
   }
   return nearest;
 }
@@ -366,25 +386,30 @@ class TerrainCastCallback final : public btTriangleConvexcastCallback {
   const btCollisionObject* object_;
 };
 
-// Hands the cast only the triangles an upright capsule moving straight up or down can reach:
-// those whose shadow on the level plane comes within its radius of its axis. The others would
-// be cast against, each a convex cast of its own, only to be missed; what is hit, and in what
-// order the rest are tried, stays the same.
+// Hands the cast only the triangles an upright capsule can reach on its way: those whose
+// shadow on the level plane comes within its radius of the path its axis's shadow takes. The
+// others would each be cast against, a convex cast of its own, only to be missed; what is hit,
+// and in what order the rest are tried, stays the same.
 class ReachableTriangles final : public btTriangleCallback {
  public:
-  ReachableTriangles(btTriangleConvexcastCallback& cast, const btTransform& terrainToWorld, float x, float z,
+  ReachableTriangles(btTriangleConvexcastCallback& cast, const btTransform& terrainToWorld, Flat from, Flat to,
                      float reach)
-      : cast_(cast), toWorld_(terrainToWorld), x_(x), z_(z), reach_(reach) {}
+      : cast_(cast), toWorld_(terrainToWorld), from_(from), to_(to), reach_(reach) {}
   void processTriangle(btVector3* triangle, int part, int index) override {
-    const btVector3 world[3] = {toWorld_ * triangle[0], toWorld_ * triangle[1], toWorld_ * triangle[2]};
-    if (LevelDistanceToTriangle(x_, z_, world) > reach_) return;
+    Flat shadow[3];
+    for (int i = 0; i < 3; ++i) {
+      const btVector3 world = toWorld_ * triangle[i];
+      shadow[i] = {world.x(), world.z()};
+    }
+    if (DistanceToTriangle(from_, to_, shadow) > reach_) return;
     cast_.processTriangle(triangle, part, index);
   }
 
  private:
   btTriangleConvexcastCallback& cast_;
   const btTransform& toWorld_;
-  float x_, z_, reach_;
+  Flat from_, to_;
+  float reach_;
 };
 
 // The capsule's sweep against a terrain's triangles, as btCollisionWorld::objectQuerySingle
@@ -411,7 +436,8 @@ void SweepUprightCapsuleOverTerrain(const btCapsuleShape& capsule, const btTrans
   // tolerance keeps every triangle it could touch.
   constexpr float kSlack = 0.02f;  // m
   const float reach = capsule.getRadius() + terrain.getMargin() + kSlack;
-  ReachableTriangles reachable(cast, terrainToWorld, from.getOrigin().x(), from.getOrigin().z(), reach);
+  ReachableTriangles reachable(cast, terrainToWorld, {from.getOrigin().x(), from.getOrigin().z()},
+                               {to.getOrigin().x(), to.getOrigin().z()}, reach);
   terrain.processAllTriangles(&reachable, lo, hi);
 }
 
@@ -426,8 +452,7 @@ WorldImpl::SweepHit WorldImpl::SweepCharacter(ColliderProxy& self, Vec3 from, Ve
   const btTransform start(btQuaternion::getIdentity(), a), end(btQuaternion::getIdentity(), b);
   btVector3 lo, hi;
   shape->getAabb(btTransform::getIdentity(), lo, hi);
-  // Straight up or down, an upright capsule reaches only the terrain triangles under it.
-  const bool vertical = from.x == to.x && from.z == to.z;
+  // An upright capsule reaches only the terrain triangles along its way.
   const auto* upright = shape->getShapeType() == CAPSULE_SHAPE_PROXYTYPE &&
                                 static_cast<const btCapsuleShape*>(shape)->getUpAxis() == 1
                             ? static_cast<const btCapsuleShape*>(shape)
@@ -436,7 +461,7 @@ WorldImpl::SweepHit WorldImpl::SweepCharacter(ColliderProxy& self, Vec3 from, Ve
     auto* other = static_cast<btCollisionObject*>(proxy->m_clientObject);
     if (!cb.needsCollision(proxy)) return;
     const btCollisionShape* otherShape = other->getCollisionShape();
-    if (vertical && upright && otherShape->getShapeType() == TERRAIN_SHAPE_PROXYTYPE) {
+    if (upright && otherShape->getShapeType() == TERRAIN_SHAPE_PROXYTYPE) {
       SweepUprightCapsuleOverTerrain(*upright, start, end, *other, *static_cast<const btConcaveShape*>(otherShape), cb);
       return;
     }
