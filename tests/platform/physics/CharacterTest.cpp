@@ -1,11 +1,14 @@
 // The character mover: standing, sliding along walls, climbing steps and slopes within its
-// limits, and being seen by triggers.
+// limits, walking over terrains, and being seen by triggers.
 
 #include "PhysicsScene.h"
+#include "platform/physics/TerrainCollider.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 using namespace physicstest;
 using rt::Vec3;
@@ -120,6 +123,74 @@ TEST_F(CharacterTest, SlopesUpToTheLimitAreWalkedAndSteeperOnesAreNot) {
     else
       EXPECT_LT(p.y, 0.35f) << "a " << c.degrees << " degree slope is too steep";
   }
+}
+
+TEST_F(CharacterTest, WalkingOverATerrainKeepsTheFeetOnItWhateverTheSizeOfItsCells) {
+  // Rolling ground whose cells are much smaller than the capsule, about its size and much
+  // larger: the character walks a diagonal across many cells, rising and falling with them.
+  struct Case {
+    int samples;  // along each side of a 40 m terrain
+  };
+  for (const Case& c : {Case{321}, Case{61}, Case{9}}) {
+    rt::Engine local;
+    rt::GameObject* ground = local.CreateObject("Ground");
+    ground->transform().SetPosition({-20, 0, -20});
+    std::vector<float> heights;
+    for (int z = 0; z < c.samples; ++z) {
+      for (int x = 0; x < c.samples; ++x) {
+        const float u = static_cast<float>(x) / static_cast<float>(c.samples - 1) * 40;
+        const float v = static_cast<float>(z) / static_cast<float>(c.samples - 1) * 40;
+        heights.push_back(0.5f + 0.25f * std::sin(u * 0.5f) * std::cos(v * 0.4f));
+      }
+    }
+    auto* terrain = ground->AddComponent<rt::TerrainCollider>();
+    terrain->SetHeights(c.samples, c.samples, heights, {40, 2, 40});
+    rt::GameObject* o = local.CreateObject("Player");
+    o->layer = 2;  // out of the way of the rays that find the ground under it
+    o->transform().SetPosition({-12, 3, -10});
+    auto* cc = o->AddComponent<rt::CharacterController>();
+    cc->radius = 0.3f;
+    cc->height = 1.8f;
+    cc->center = {0, 0.9f, 0};
+    auto* w = o->AddComponent<Walker>();
+    local.RunFrames(60, kFrame);
+    ASSERT_TRUE(w->grounded) << c.samples << " samples: the character should have landed, feet at " << o->transform().Position().y << " over " << terrain->SampleHeight(o->transform().Position());
+    w->speed = {2, 0, 1.6f};
+    // 6 s at 2.6 m/s: some 15 m over the ground. Over the crests of large cells it may leave
+    // the ground for a moment; it never sinks into it.
+    float lowest = 0, highest = 0;
+    for (int frame = 0; frame < 300; ++frame) {
+      local.Frame(kFrame);
+      const Vec3 feet = o->transform().Position();
+      rt::RaycastHit below;
+      ASSERT_TRUE(rt::Physics::Raycast(feet + Vec3{0, 3, 0}, {0, -1, 0}, below, 10, 1 << 0))
+          << c.samples << " samples: ground under the feet at frame " << frame;
+      lowest = std::min(lowest, feet.y - below.point.y);
+      highest = std::max(highest, feet.y - below.point.y);
+    }
+    EXPECT_GT(lowest, -0.03f) << c.samples << " samples: the feet never sink into the ground (m at worst)";
+    EXPECT_LT(highest, 0.4f) << c.samples << " samples: nor float far above it (m at worst)";
+    EXPECT_GT(o->transform().Position().x, -1) << c.samples << " samples: it walked its way across";
+    EXPECT_TRUE(w->grounded) << c.samples << " samples: and stands at the end";
+  }
+}
+
+TEST_F(CharacterTest, ATerrainsCliffStopsTheCharacterWalkingIntoIt) {
+  // 0.5 m cells, flat at 0 up to x = 0 and 2 m high from x = 0.5 on: a face far steeper than
+  // the slope limit, touched by the capsule's side rather than under its feet.
+  rt::GameObject* ground = engine.CreateObject("Ground");
+  ground->transform().SetPosition({-10, 0, -10});
+  std::vector<float> heights;
+  for (int z = 0; z < 41; ++z) {
+    for (int x = 0; x < 41; ++x) heights.push_back(x <= 20 ? 0.0f : 1.0f);
+  }
+  ground->AddComponent<rt::TerrainCollider>()->SetHeights(41, 41, heights, {20, 2, 20});
+  Walker* w = Character({-3, 0.5f, 0.2f}, {1.5f, 0, 0});
+  engine.RunFrames(200, kFrame);
+  const Vec3 p = w->transform().Position();
+  EXPECT_LT(p.x, -0.15f) << "after 4 s the character stands at the foot of the cliff, its side (0.3 m from its axis) on the face";
+  EXPECT_GT(p.x, -0.6f) << "having walked up to it";
+  EXPECT_LT(p.y, 0.1f) << "and still on the low ground";
 }
 
 TEST_F(CharacterTest, TriggersSeeTheCharacter) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace rt::phys {
 
@@ -104,6 +105,165 @@ class QueryResult final : public btManifoldResult {
 
 }  // namespace
 
+namespace {
+
+// Points and segments in the level plane (x, z; m).
+struct Flat {
+  float x, z;
+};
+
+// Which side of the line a -> b the point p lies on (+ left, - right, 0 on it).
+float Side(Flat a, Flat b, Flat p) { return (b.x - a.x) * (p.z - a.z) - (b.z - a.z) * (p.x - a.x); }
+
+float DistanceToSegment(Flat p, Flat a, Flat b) {
+  const float ex = b.x - a.x, ez = b.z - a.z;
+  const float length2 = ex * ex + ez * ez;
+  const float t = length2 > 0 ? std::clamp(((p.x - a.x) * ex + (p.z - a.z) * ez) / length2, 0.0f, 1.0f) : 0.0f;
+  const float dx = a.x + ex * t - p.x, dz = a.z + ez * t - p.z;
+  return std::sqrt(dx * dx + dz * dz);
+}
+
+bool Inside(Flat p, const Flat (&t)[3]) {
+  const float s0 = Side(t[0], t[1], p), s1 = Side(t[1], t[2], p), s2 = Side(t[2], t[0], p);
+  return (s0 > 0 && s1 > 0 && s2 > 0) || (s0 < 0 && s1 < 0 && s2 < 0);
+}
+
+bool Cross(Flat a, Flat b, Flat c, Flat d) {
+  const float s1 = Side(a, b, c), s2 = Side(a, b, d), s3 = Side(c, d, a), s4 = Side(c, d, b);
+  return ((s1 > 0 && s2 < 0) || (s1 < 0 && s2 > 0)) && ((s3 > 0 && s4 < 0) || (s3 < 0 && s4 > 0));
+}
+
+// Distance (m) in the level plane from the segment a -> b (a point when a == b) to the
+// triangle t: 0 where they meet.
+float DistanceToTriangle(Flat a, Flat b, const Flat (&t)[3]) {
+  if (Inside(a, t) || Inside(b, t)) return 0;
+  float nearest = std::numeric_limits<float>::infinity();
+  for (int i = 0; i < 3; ++i) {
+    const Flat& e0 = t[i];
+    const Flat& e1 = t[(i + 1) % 3];
+    if (Cross(a, b, e0, e1)) return 0;
+    nearest = std::min({nearest, DistanceToSegment(a, e0, e1), DistanceToSegment(b, e0, e1), DistanceToSegment(e0, a, b)});
+  }
+  return nearest;
+}
+
+// Bullet's cast of a convex shape against a concave one, reporting to a convex-result callback
+// as its own does.
+class TerrainCastCallback final : public btTriangleConvexcastCallback {
+ public:
+  TerrainCastCallback(const btConvexShape* shape, const btTransform& from, const btTransform& to,
+                      btCollisionWorld::ConvexResultCallback& result, const btCollisionObject* object,
+                      const btConcaveShape& terrain, const btTransform& terrainToWorld)
+      : btTriangleConvexcastCallback(shape, from, to, terrainToWorld, terrain.getMargin()),
+        result_(result),
+        object_(object) {}
+  btScalar reportHit(const btVector3& normal, const btVector3& point, btScalar fraction, int part,
+                     int triangle) override {
+    btCollisionWorld::LocalShapeInfo info;
+    info.m_shapePart = part;
+    info.m_triangleIndex = triangle;
+    if (fraction > result_.m_closestHitFraction) return fraction;
+    btCollisionWorld::LocalConvexResult hit(object_, &info, normal, point, fraction);
+    return result_.addSingleResult(hit, true);
+  }
+
+ private:
+  btCollisionWorld::ConvexResultCallback& result_;
+  const btCollisionObject* object_;
+};
+
+// Hands on only the triangles an upright capsule can reach on its way: those whose shadow on
+// the level plane comes within `reach` of the path its axis's shadow takes (a point for a
+// capsule standing still). The others would each be cast or tested against, a convex query of
+// its own, only to be missed; what is found, and in what order the rest are tried, stays the
+// same.
+class ReachableTriangles final : public btTriangleCallback {
+ public:
+  ReachableTriangles(btTriangleCallback& next, const btTransform& terrainToWorld, Flat from, Flat to, float reach)
+      : next_(next), toWorld_(terrainToWorld), from_(from), to_(to), reach_(reach) {}
+  void processTriangle(btVector3* triangle, int part, int index) override {
+    Flat shadow[3];
+    for (int i = 0; i < 3; ++i) {
+      const btVector3 world = toWorld_ * triangle[i];
+      shadow[i] = {world.x(), world.z()};
+    }
+    if (DistanceToTriangle(from_, to_, shadow) > reach_) return;
+    next_.processTriangle(triangle, part, index);
+  }
+
+ private:
+  btTriangleCallback& next_;
+  const btTransform& toWorld_;
+  Flat from_, to_;
+  float reach_;
+};
+
+// A terrain as a contact test of an upright capsule standing at `at` sees it: the same shape,
+// margin and collider, handing on only the triangles within `reach` of the capsule's axis.
+class ReachableTerrain final : public btConcaveShape {
+ public:
+  ReachableTerrain(const btConcaveShape& terrain, const btTransform& terrainToWorld, Flat at, float reach)
+      : terrain_(terrain), toWorld_(terrainToWorld), at_(at), reach_(reach) {
+    m_shapeType = terrain.getShapeType();
+    m_collisionMargin = terrain.getMargin();
+    setUserIndex(terrain.getUserIndex());
+    setUserPointer(terrain.getUserPointer());
+  }
+  void processAllTriangles(btTriangleCallback* callback, const btVector3& lo, const btVector3& hi) const override {
+    ReachableTriangles reachable(*callback, toWorld_, at_, at_, reach_);
+    terrain_.processAllTriangles(&reachable, lo, hi);
+  }
+  void getAabb(const btTransform& t, btVector3& lo, btVector3& hi) const override { terrain_.getAabb(t, lo, hi); }
+  void setLocalScaling(const btVector3&) override {}
+  const btVector3& getLocalScaling() const override { return terrain_.getLocalScaling(); }
+  void calculateLocalInertia(btScalar, btVector3& inertia) const override { inertia.setZero(); }
+  const char* getName() const override { return "ReachableTerrain"; }
+
+ private:
+  const btConcaveShape& terrain_;
+  const btTransform& toWorld_;
+  Flat at_;
+  float reach_;
+};
+
+// The upright character capsule `shape` is, or null.
+const btCapsuleShape* UprightCapsule(const btCollisionShape* shape) {
+  if (shape->getShapeType() != CAPSULE_SHAPE_PROXYTYPE) return nullptr;
+  const auto* capsule = static_cast<const btCapsuleShape*>(shape);
+  return capsule->getUpAxis() == 1 ? capsule : nullptr;
+}
+
+// The capsule's sweep against a terrain's triangles, as btCollisionWorld::objectQuerySingle
+// casts against a concave shape, with the unreachable triangles left out.
+void SweepUprightCapsuleOverTerrain(const btCapsuleShape& capsule, const btTransform& from, const btTransform& to,
+                                    const btCollisionObject& object, const btConcaveShape& terrain,
+                                    btCollisionWorld::ConvexResultCallback& result) {
+  const btTransform& terrainToWorld = object.getWorldTransform();
+  const btTransform worldToTerrain = terrainToWorld.inverse();
+  const btVector3 fromLocal = worldToTerrain * from.getOrigin();
+  const btVector3 toLocal = worldToTerrain * to.getOrigin();
+  const btTransform turn(worldToTerrain.getBasis() * to.getBasis());
+  TerrainCastCallback cast(&capsule, from, to, result, &object, terrain, terrainToWorld);
+  cast.m_hitFraction = result.m_closestHitFraction;
+  cast.m_allowedPenetration = 0;
+  btVector3 boxMin, boxMax;
+  capsule.getAabb(turn, boxMin, boxMax);
+  btVector3 lo = fromLocal, hi = fromLocal;
+  lo.setMin(toLocal);
+  hi.setMax(toLocal);
+  lo += boxMin;
+  hi += boxMax;
+  // Beyond the capsule's radius and the triangles' margin, a little more than the cast's
+  // tolerance keeps every triangle it could touch.
+  constexpr float kSlack = 0.02f;  // m
+  const float reach = capsule.getRadius() + terrain.getMargin() + kSlack;
+  ReachableTriangles reachable(cast, terrainToWorld, {from.getOrigin().x(), from.getOrigin().z()},
+                               {to.getOrigin().x(), to.getOrigin().z()}, reach);
+  terrain.processAllTriangles(&reachable, lo, hi);
+}
+
+}  // namespace
+
 void WorldImpl::WalkRay(const btVector3& from, const btVector3& to, const btVector3& boxMin, const btVector3& boxMax,
                         btDbvt::ICollide& visit) {
   btVector3 dir = to - from;
@@ -131,11 +291,26 @@ void WorldImpl::WalkBox(const btVector3& lo, const btVector3& hi, btDbvt::IColli
 void WorldImpl::ContactTest(btCollisionObject& probe, btCollisionWorld::ContactResultCallback& cb) {
   btVector3 lo, hi;
   probe.getCollisionShape()->getAabb(probe.getWorldTransform(), lo, hi);
+  // An upright capsule touches only the terrain triangles around its axis. Past its radius and
+  // the triangles' margin, more than the distance at which Bullet still reports points keeps
+  // every triangle that could give one.
+  constexpr float kContactSlack = 0.05f;  // m
+  const btCapsuleShape* upright = UprightCapsule(probe.getCollisionShape());
+  if (upright && !(probe.getWorldTransform().getBasis() == btMatrix3x3::getIdentity())) upright = nullptr;
+  const Flat at{probe.getWorldTransform().getOrigin().x(), probe.getWorldTransform().getOrigin().z()};
   auto visit = [&](btBroadphaseProxy* proxy) {
     auto* other = static_cast<btCollisionObject*>(proxy->m_clientObject);
     if (other == &probe || !cb.needsCollision(proxy)) return;
     btCollisionObjectWrapper a(nullptr, probe.getCollisionShape(), &probe, probe.getWorldTransform(), -1, -1);
-    btCollisionObjectWrapper b(nullptr, other->getCollisionShape(), other, other->getWorldTransform(), -1, -1);
+    const btCollisionShape* otherShape = other->getCollisionShape();
+    std::optional<ReachableTerrain> terrain;
+    if (upright && otherShape->getShapeType() == TERRAIN_SHAPE_PROXYTYPE) {
+      const auto& concave = *static_cast<const btConcaveShape*>(otherShape);
+      terrain.emplace(concave, other->getWorldTransform(), at,
+                      upright->getRadius() + concave.getMargin() + kContactSlack);
+      otherShape = &*terrain;
+    }
+    btCollisionObjectWrapper b(nullptr, otherShape, other, other->getWorldTransform(), -1, -1);
     btCollisionAlgorithm* algorithm = dispatcher_->findAlgorithm(&a, &b, nullptr, BT_CLOSEST_POINT_ALGORITHMS);
     if (!algorithm) return;
     QueryResult result(&a, &b, cb);
@@ -319,130 +494,6 @@ void WorldImpl::PlaceCharacter(ColliderProxy& self, Vec3 center) {
   self.rotSeen = self.collider->transform().Rotation();
 }
 
-namespace {
-
-// Points and segments in the level plane (x, z; m).
-struct Flat {
-  float x, z;
-};
-
-// Which side of the line a -> b the point p lies on (+ left, - right, 0 on it).
-float Side(Flat a, Flat b, Flat p) { return (b.x - a.x) * (p.z - a.z) - (b.z - a.z) * (p.x - a.x); }
-
-float DistanceToSegment(Flat p, Flat a, Flat b) {
-  const float ex = b.x - a.x, ez = b.z - a.z;
-  const float length2 = ex * ex + ez * ez;
-  const float t = length2 > 0 ? std::clamp(((p.x - a.x) * ex + (p.z - a.z) * ez) / length2, 0.0f, 1.0f) : 0.0f;
-  const float dx = a.x + ex * t - p.x, dz = a.z + ez * t - p.z;
-  return std::sqrt(dx * dx + dz * dz);
-}
-
-bool Inside(Flat p, const Flat (&t)[3]) {
-  const float s0 = Side(t[0], t[1], p), s1 = Side(t[1], t[2], p), s2 = Side(t[2], t[0], p);
-  return (s0 > 0 && s1 > 0 && s2 > 0) || (s0 < 0 && s1 < 0 && s2 < 0);
-}
-
-bool Cross(Flat a, Flat b, Flat c, Flat d) {
-  const float s1 = Side(a, b, c), s2 = Side(a, b, d), s3 = Side(c, d, a), s4 = Side(c, d, b);
-  return ((s1 > 0 && s2 < 0) || (s1 < 0 && s2 > 0)) && ((s3 > 0 && s4 < 0) || (s3 < 0 && s4 > 0));
-}
-
-// Distance (m) in the level plane from the segment a -> b (a point when a == b) to the
-// triangle t: 0 where they meet.
-float DistanceToTriangle(Flat a, Flat b, const Flat (&t)[3]) {
-  if (Inside(a, t) || Inside(b, t)) return 0;
-  float nearest = std::numeric_limits<float>::infinity();
-  for (int i = 0; i < 3; ++i) {
-    const Flat& e0 = t[i];
-    const Flat& e1 = t[(i + 1) % 3];
-    if (Cross(a, b, e0, e1)) return 0;
-    nearest = std::min({nearest, DistanceToSegment(a, e0, e1), DistanceToSegment(b, e0, e1), DistanceToSegment(e0, a, b)});
-  }
-  return nearest;
-}
-
-// Bullet's cast of a convex shape against a concave one, reporting to a convex-result callback
-// as its own does.
-class TerrainCastCallback final : public btTriangleConvexcastCallback {
- public:
-  TerrainCastCallback(const btConvexShape* shape, const btTransform& from, const btTransform& to,
-                      btCollisionWorld::ConvexResultCallback& result, const btCollisionObject* object,
-                      const btConcaveShape& terrain, const btTransform& terrainToWorld)
-      : btTriangleConvexcastCallback(shape, from, to, terrainToWorld, terrain.getMargin()),
-        result_(result),
-        object_(object) {}
-  btScalar reportHit(const btVector3& normal, const btVector3& point, btScalar fraction, int part,
-                     int triangle) override {
-    btCollisionWorld::LocalShapeInfo info;
-    info.m_shapePart = part;
-    info.m_triangleIndex = triangle;
-    if (fraction > result_.m_closestHitFraction) return fraction;
-    btCollisionWorld::LocalConvexResult hit(object_, &info, normal, point, fraction);
-    return result_.addSingleResult(hit, true);
-  }
-
- private:
-  btCollisionWorld::ConvexResultCallback& result_;
-  const btCollisionObject* object_;
-};
-
-// Hands the cast only the triangles an upright capsule can reach on its way: those whose
-// shadow on the level plane comes within its radius of the path its axis's shadow takes. The
-// others would each be cast against, a convex cast of its own, only to be missed; what is hit,
-// and in what order the rest are tried, stays the same.
-class ReachableTriangles final : public btTriangleCallback {
- public:
-  ReachableTriangles(btTriangleConvexcastCallback& cast, const btTransform& terrainToWorld, Flat from, Flat to,
-                     float reach)
-      : cast_(cast), toWorld_(terrainToWorld), from_(from), to_(to), reach_(reach) {}
-  void processTriangle(btVector3* triangle, int part, int index) override {
-    Flat shadow[3];
-    for (int i = 0; i < 3; ++i) {
-      const btVector3 world = toWorld_ * triangle[i];
-      shadow[i] = {world.x(), world.z()};
-    }
-    if (DistanceToTriangle(from_, to_, shadow) > reach_) return;
-    cast_.processTriangle(triangle, part, index);
-  }
-
- private:
-  btTriangleConvexcastCallback& cast_;
-  const btTransform& toWorld_;
-  Flat from_, to_;
-  float reach_;
-};
-
-// The capsule's sweep against a terrain's triangles, as btCollisionWorld::objectQuerySingle
-// casts against a concave shape, with the unreachable triangles left out.
-void SweepUprightCapsuleOverTerrain(const btCapsuleShape& capsule, const btTransform& from, const btTransform& to,
-                                    const btCollisionObject& object, const btConcaveShape& terrain,
-                                    btCollisionWorld::ConvexResultCallback& result) {
-  const btTransform& terrainToWorld = object.getWorldTransform();
-  const btTransform worldToTerrain = terrainToWorld.inverse();
-  const btVector3 fromLocal = worldToTerrain * from.getOrigin();
-  const btVector3 toLocal = worldToTerrain * to.getOrigin();
-  const btTransform turn(worldToTerrain.getBasis() * to.getBasis());
-  TerrainCastCallback cast(&capsule, from, to, result, &object, terrain, terrainToWorld);
-  cast.m_hitFraction = result.m_closestHitFraction;
-  cast.m_allowedPenetration = 0;
-  btVector3 boxMin, boxMax;
-  capsule.getAabb(turn, boxMin, boxMax);
-  btVector3 lo = fromLocal, hi = fromLocal;
-  lo.setMin(toLocal);
-  hi.setMax(toLocal);
-  lo += boxMin;
-  hi += boxMax;
-  // Beyond the capsule's radius and the triangles' margin, a little more than the cast's
-  // tolerance keeps every triangle it could touch.
-  constexpr float kSlack = 0.02f;  // m
-  const float reach = capsule.getRadius() + terrain.getMargin() + kSlack;
-  ReachableTriangles reachable(cast, terrainToWorld, {from.getOrigin().x(), from.getOrigin().z()},
-                               {to.getOrigin().x(), to.getOrigin().z()}, reach);
-  terrain.processAllTriangles(&reachable, lo, hi);
-}
-
-}  // namespace
-
 WorldImpl::SweepHit WorldImpl::SweepCharacter(ColliderProxy& self, Vec3 from, Vec3 to) {
   SweepHit out;
   if (!self.shape.shape || from == to) return out;
@@ -453,10 +504,7 @@ WorldImpl::SweepHit WorldImpl::SweepCharacter(ColliderProxy& self, Vec3 from, Ve
   btVector3 lo, hi;
   shape->getAabb(btTransform::getIdentity(), lo, hi);
   // An upright capsule reaches only the terrain triangles along its way.
-  const auto* upright = shape->getShapeType() == CAPSULE_SHAPE_PROXYTYPE &&
-                                static_cast<const btCapsuleShape*>(shape)->getUpAxis() == 1
-                            ? static_cast<const btCapsuleShape*>(shape)
-                            : nullptr;
+  const btCapsuleShape* upright = UprightCapsule(shape);
   auto visit = [&](btBroadphaseProxy* proxy) {
     auto* other = static_cast<btCollisionObject*>(proxy->m_clientObject);
     if (!cb.needsCollision(proxy)) return;
