@@ -23,7 +23,7 @@ class GameObject;
 
 struct PointerEvent {
   Vec2 screenPosition{0, 0};  // screen px, origin bottom-left, +y up
-  int pointerId = 0;          // 0 for the mouse, touch ids otherwise
+  int pointerId = 0;          // 0 for the mouse; fingers are numbered by whoever feeds them (PointerBridge)
   GameObject* target = nullptr;  // the object whose handlers are called
   Vec2 pressPosition{0, 0};   // screen px where the pointer went down (drags)
 };

@@ -8,6 +8,7 @@
 #include "platform/input/InputScript.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CharacterController.h"
+#include "platform/input/TouchTrackPad.h"
 #include "platform/shooter/CharacterHealth.h"
 #include "platform/shooter/CharacterMotor.h"
 #include "platform/shooter/CharacterShooter.h"
@@ -19,6 +20,11 @@
 #include "platform/shooter/TouchStick.h"
 #include "platform/shooter/Weapon.h"
 #include "platform/shooter/WeaponInventory.h"
+#include "platform/setup/PointerBridge.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/RectTransform.h"
 
 #include <gtest/gtest.h>
 
@@ -131,6 +137,94 @@ TEST(ShooterTest, TheTouchSticksDragWalksThePlayerAndLettingGoStopsHim) {
   stick->OnPointerUp({{500, 200}});
   g.Seconds(0.5f);
   EXPECT_NEAR(player->transform().Position().x, walked.x, 1e-4f) << "letting go stops the player at once";
+}
+
+// The walking controls as the game lays them out: the look pad under the whole screen on a
+// canvas of its own below the buttons, FIRE and PROCEED buttons and the MOVE stick above it.
+struct WalkingControls {
+  rt::TouchTrackPad* pad = nullptr;
+  rt::Button* fire = nullptr;
+  int proceedClicks = 0;
+
+  static constexpr rt::Vec2 kFire{1720, 430}, kMove{240, 210}, kProceed{1840, 910}, kOpenGround{900, 700};
+
+  WalkingControls(Ground& g, rt::GameObject* player) {
+    g.engine.Get<rt::PointerBridge>();
+    g.engine.Get<rt::EventSystem>();
+    rt::GameObject* ui = g.engine.CreateObject("UI");
+    ui->AddComponent<rt::Canvas>();
+    rt::GameObject* padObject = g.engine.CreateObject("TrackPad", &ui->transform());
+    padObject->AddComponent<rt::Canvas>()->sortOrder = -1;
+    padObject->AddComponent<rt::RectTransform>();
+    pad = padObject->AddComponent<rt::TouchTrackPad>();
+    auto widget = [&](const char* name, rt::Vec2 at, rt::Vec2 size) {
+      rt::GameObject* o = g.engine.CreateObject(name, &ui->transform());
+      o->AddComponent<rt::RectTransform>()->Place(at, size, {0, 0});
+      return o;
+    };
+    fire = widget("Fire", kFire, {200, 200})->AddComponent<rt::Button>();
+    widget("Move", kMove, {300, 300})->AddComponent<rt::TouchStick>();
+    widget("Proceed", kProceed, {160, 90})->AddComponent<rt::Button>()->clicked.Subscribe([this] { ++proceedClicks; });
+    player->GetComponent<rt::CharacterMotor>()->trackPad = pad;
+    g.camera->trackPad = pad;
+  }
+};
+
+TEST(ShooterTest, TheLookPadTurnsTheViewOnlyByTheDragsThatBeginOnIt) {
+  using E = rt::InputEvent;
+  auto pointer = [](rt::Vec2 at) { return E::Pointer(E::Kind::PointerTo, at); };
+  auto left = [](bool down) { return E::KeyChange(rt::Key::Mouse0, down); };
+  auto finger = [](E::Kind kind, int id, rt::Vec2 at = {0, 0}) { return E::Finger(kind, id, at); };
+  struct Step {
+    int frame;
+    E event;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;  // the pointer rests at (100, 100) before any of them
+    float yaw, pitch;         // the turn they give (degrees; + right, + down)
+    bool fireHeld = false;    // FIRE is held down at the end
+    int proceedClicks = 0;
+  };
+  constexpr rt::Vec2 ground = WalkingControls::kOpenGround;
+  const rt::Vec2 fire = WalkingControls::kFire, move = WalkingControls::kMove, proceed = WalkingControls::kProceed;
+  // 0.1 look units per pixel of drag, 2 degrees per unit.
+  const std::vector<Case> cases = {
+      {"a tap on PROCEED far from where the pointer rested", {{10, pointer(proceed)}, {10, left(true)}, {11, left(false)}}, 0, 0,
+       false, 1},
+      {"a press on the pad after the pointer jumped there, held still", {{10, pointer(ground)}, {10, left(true)}}, 0, 0},
+      {"a drag on the pad, 100 px right and 20 px down",
+       {{10, pointer(ground)}, {10, left(true)}, {11, pointer(ground + rt::Vec2{50, 0})},
+        {12, pointer(ground + rt::Vec2{100, -20})}, {13, left(false)}},
+       20, 4},
+      {"a drag that begins on MOVE and crosses the pad",
+       {{10, pointer(move)}, {10, left(true)}, {11, pointer(move + rt::Vec2{100, 0})}, {12, pointer(ground)}, {13, left(false)}}, 0, 0},
+      {"a drag that begins on FIRE", {{10, pointer(fire)}, {10, left(true)}, {11, pointer(fire - rt::Vec2{150, 40})}}, 0, 0, true},
+      {"one finger held on FIRE while another drags the pad 100 px right",
+       {{10, finger(E::Kind::TouchDown, 0, fire)}, {12, finger(E::Kind::TouchDown, 1, ground)},
+        {13, finger(E::Kind::TouchMove, 1, ground + rt::Vec2{40, 0})}, {14, finger(E::Kind::TouchMove, 1, ground + rt::Vec2{100, 0})}},
+       20, 0, true},
+      {"the mouse moved 100 px with the right button held, the left button up",
+       {{10, E::KeyChange(rt::Key::Mouse1, true)}, {11, pointer(rt::Vec2{200, 100})}}, 20, 0},
+  };
+  for (const Case& c : cases) {
+    Ground g;
+    rt::GameObject* player = g.Player({0, 0, 0});
+    WalkingControls controls(g, player);
+    g.engine.EndCreation();
+    g.engine.Get<rt::InputSystem>().SetPointer({100, 100});
+    g.Seconds(0.5f);
+    auto* motor = player->GetComponent<rt::CharacterMotor>();
+    const float yaw = motor->Yaw(), pitch = g.camera->pitch;
+    rt::InputScript script;
+    for (const Step& s : c.steps) script.AtFrame(s.frame, s.event);
+    g.Play(script);
+    g.Seconds(0.5f);
+    EXPECT_NEAR(motor->Yaw() - yaw, c.yaw, 1e-3f) << c.what << " should turn the player by " << c.yaw << " degrees";
+    EXPECT_NEAR(g.camera->pitch - pitch, c.pitch, 1e-3f) << c.what << " should pitch the view by " << c.pitch << " degrees";
+    EXPECT_EQ(controls.fire->IsPressed(), c.fireHeld) << c.what;
+    EXPECT_EQ(controls.proceedClicks, c.proceedClicks) << c.what;
+  }
 }
 
 TEST(ShooterTest, AGunFiresAtItsRateAndDoesItsDamage) {
