@@ -2,8 +2,10 @@
 // The touch-control kit's track pad: a screen area that turns drags into a look input (camera
 // yaw and pitch). It takes only the drags that begin on it: the event system hands it a press
 // that lands on its widget (a RectTransform on its object), so a finger on a button drawn over
-// it, or on another widget, never turns the view. Each finger (and the mouse's left button) is
-// a drag of its own, so a thumb held on a button does not stop another finger dragging the pad.
+// it, or on another widget, never turns the view. A pad that covers the screen goes on a canvas
+// of its own below the others (a Canvas with a lower sort order on its object), so that every
+// other widget lies on top of it. Each finger (and the mouse's left button) is a drag of its
+// own, so a thumb held on a button does not stop another finger dragging the pad.
 // A drag counts from where it went down, once it has moved far enough to be a drag and not a
 // tap (EventSystem::kDragStartPx); the pointer's position before the press plays no part.
 //

@@ -185,6 +185,7 @@ TEST(ShooterTest, TheLookPadTurnsTheViewOnlyByTheDragsThatBeginOnIt) {
     float yaw, pitch;         // the turn they give (degrees; + right, + down)
     bool fireHeld = false;    // FIRE is held down at the end
     int proceedClicks = 0;
+    int resetAfterFrame = 0;  // the pad is reset after this frame of the steps; 0: never
   };
   constexpr rt::Vec2 ground = WalkingControls::kOpenGround;
   const rt::Vec2 fire = WalkingControls::kFire, move = WalkingControls::kMove, proceed = WalkingControls::kProceed;
@@ -204,6 +205,10 @@ TEST(ShooterTest, TheLookPadTurnsTheViewOnlyByTheDragsThatBeginOnIt) {
        {{10, finger(E::Kind::TouchDown, 0, fire)}, {12, finger(E::Kind::TouchDown, 1, ground)},
         {13, finger(E::Kind::TouchMove, 1, ground + rt::Vec2{40, 0})}, {14, finger(E::Kind::TouchMove, 1, ground + rt::Vec2{100, 0})}},
        20, 0, true},
+      {"a drag on the pad reset after its first 50 px, then pressed again and dragged 50 px",
+       {{10, pointer(ground)}, {10, left(true)}, {11, pointer(ground + rt::Vec2{50, 0})}, {12, pointer(ground + rt::Vec2{150, 0})},
+        {13, left(false)}, {14, left(true)}, {15, pointer(ground + rt::Vec2{200, 0})}},
+       20, 0, false, 0, 11},
       {"the mouse moved 100 px with the right button held, the left button up",
        {{10, E::KeyChange(rt::Key::Mouse1, true)}, {11, pointer(rt::Vec2{200, 100})}}, 20, 0},
   };
@@ -219,6 +224,10 @@ TEST(ShooterTest, TheLookPadTurnsTheViewOnlyByTheDragsThatBeginOnIt) {
     rt::InputScript script;
     for (const Step& s : c.steps) script.AtFrame(s.frame, s.event);
     g.Play(script);
+    if (c.resetAfterFrame > 0) {
+      g.engine.RunFrames(c.resetAfterFrame, kFrame);
+      controls.pad->Reset();
+    }
     g.Seconds(0.5f);
     EXPECT_NEAR(motor->Yaw() - yaw, c.yaw, 1e-3f) << c.what << " should turn the player by " << c.yaw << " degrees";
     EXPECT_NEAR(g.camera->pitch - pitch, c.pitch, 1e-3f) << c.what << " should pitch the view by " << c.pitch << " degrees";
