@@ -19,15 +19,15 @@
 #include "platform/setup/StandardSystems.h"
 #include "session/Session.h"
 
+#include "BundledLevels.h"
+
 #include <benchmark/benchmark.h>
-#include <nlohmann/json.hpp>
 #include <unistd.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -108,25 +108,11 @@ void SoakLevel(benchmark::State& state) {
   }
 }
 
-// The bundled levels: the gameplay scene's root objects named "Level" and a number.
-std::vector<int> BundledLevels() {
-  std::ifstream in(std::string(WR_ASSETS_DIR) + "/scenes/GamePlay.json");
-  const nlohmann::json scene = nlohmann::json::parse(in, nullptr, false);
-  std::vector<int> levels;
-  if (scene.is_discarded() || !scene.contains("objects")) return levels;
-  const std::regex name("Level([0-9]+)");
-  for (const auto& object : scene["objects"]) {
-    std::smatch m;
-    const std::string n = object.value("name", "");
-    if (std::regex_match(n, m, name)) levels.push_back(std::stoi(m[1]));
-  }
-  return levels;
-}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (int level : BundledLevels())
+  for (int level : benchsupport::BundledLevels())
     benchmark::RegisterBenchmark("SoakLevel", SoakLevel)->Arg(level)->Iterations(1)->Unit(benchmark::kSecond);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -4,7 +4,7 @@
 // The record is off until a reader turns it on (Engine::SetTiming): while it is off nothing
 // reads the clock and the record keeps what it last held. While it is on, Engine::Frame clears
 // it as the frame starts and measures the whole frame, and the physics and navigation systems
-// add their share through a FrameTimer as they run; read it between frames. The times never
+// add their share (and the physics library's step within it) through a FrameTimer as they run; read it between frames. The times never
 // feed back into the simulation, so timing changes nothing about a run.
 
 #include <chrono>
@@ -16,6 +16,7 @@ class Engine;
 struct FrameStats {
   double frameMs = 0;       // the whole of Engine::Frame (ms)
   double physicsMs = 0;     // the frame's physics steps together (ms)
+  double bulletStepMs = 0;  // of those, the physics library's own step, without the runtime's sync (ms)
   double navigationMs = 0;  // the navigation agents' update (ms)
   int fixedSteps = 0;       // fixed steps the frame ran
 };

@@ -119,7 +119,10 @@ void WorldImpl::Step(float dt) {
   PollChanges();
   Flush();
   SyncBeforeStep(dt);
-  world_->stepSimulation(dt, 0);
+  {
+    FrameTimer timer(engine_, &FrameStats::bulletStepMs);
+    world_->stepSimulation(dt, 0);
+  }
   ++steps_;
   SyncAfterStep();
   CollectAndDeliverEvents();
