@@ -10,9 +10,71 @@ namespace rt {
 
 RT_REGISTER(Transform) {}
 
+namespace {
+
+// World frames are built from every ancestor's matrix many times a frame (the physics step,
+// the animator's reach, springs and wheels reading their parents), so the two matrix products
+// they need are written out here where the compiler keeps them inline. Each does glm's own
+// arithmetic in glm's own order, so the numbers are the same to the bit.
+
+// TRS(position, rotation, scale), as the math library composes it.
+Mat4 LocalMatrix(Vec3 position, Quat rotation, Vec3 scale) {
+  const Quat q = Normalize(rotation);
+  const float qxx = q.x * q.x, qyy = q.y * q.y, qzz = q.z * q.z;
+  const float qxz = q.x * q.z, qxy = q.x * q.y, qyz = q.y * q.z;
+  const float qwx = q.w * q.x, qwy = q.w * q.y, qwz = q.w * q.z;
+  Mat4 m;
+  float* o = &m[0][0];
+  o[0] = (1.0f - 2.0f * (qyy + qzz)) * scale.x;
+  o[1] = (2.0f * (qxy + qwz)) * scale.x;
+  o[2] = (2.0f * (qxz - qwy)) * scale.x;
+  o[3] = 0.0f * scale.x;
+  o[4] = (2.0f * (qxy - qwz)) * scale.y;
+  o[5] = (1.0f - 2.0f * (qxx + qzz)) * scale.y;
+  o[6] = (2.0f * (qyz + qwx)) * scale.y;
+  o[7] = 0.0f * scale.y;
+  o[8] = (2.0f * (qxz + qwy)) * scale.z;
+  o[9] = (2.0f * (qyz - qwx)) * scale.z;
+  o[10] = (1.0f - 2.0f * (qxx + qyy)) * scale.z;
+  o[11] = 0.0f * scale.z;
+  o[12] = position.x;
+  o[13] = position.y;
+  o[14] = position.z;
+  o[15] = 1.0f;
+  return m;
+}
+
+Mat4 LocalMatrix(const Transform& t) { return LocalMatrix(t.LocalPosition(), t.LocalRotation(), t.LocalScale()); }
+
+// a * b: each column of the product sums a's columns, weighted by b's column, left to right.
+Mat4 Compose(const Mat4& a, const Mat4& b) {
+  Mat4 m;
+  const float* x = &a[0][0];
+  const float* y = &b[0][0];
+  float* o = &m[0][0];
+  for (int c = 0; c < 4; ++c) {
+    const float* w = y + 4 * c;
+    for (int r = 0; r < 4; ++r) o[4 * c + r] = x[r] * w[0] + x[4 + r] * w[1] + x[8 + r] * w[2] + x[12 + r] * w[3];
+  }
+  return m;
+}
+
+constexpr int kShallow = 32;  // chains up to this depth are walked without recursion
+
+}  // namespace
+
+// From the top of the chain down, as the recursive definition (parent's frame times own)
+// multiplies them.
 Mat4 Transform::LocalToWorldMatrix() const {
-  Mat4 local = TRS(localPosition_, localRotation_, localScale_);
-  return parent_ ? parent_->LocalToWorldMatrix() * local : local;
+  const Transform* chain[kShallow];
+  int count = 0;
+  for (const Transform* at = this; at; at = at->parent_) {
+    if (count == kShallow) return Compose(parent_->LocalToWorldMatrix(), LocalMatrix(*this));
+    chain[count++] = at;
+  }
+  Mat4 m = LocalMatrix(*chain[--count]);
+  while (count > 0) m = Compose(m, LocalMatrix(*chain[--count]));
+  return m;
 }
 
 Mat4 Transform::WorldToLocalMatrix() const { return glm::inverse(LocalToWorldMatrix()); }
@@ -28,7 +90,15 @@ void Transform::SetPosition(Vec3 world) {
 }
 
 Quat Transform::Rotation() const {
-  return parent_ ? Normalize(parent_->Rotation() * localRotation_) : localRotation_;
+  const Transform* chain[kShallow];
+  int count = 0;
+  for (const Transform* at = this; at; at = at->parent_) {
+    if (count == kShallow) return Normalize(parent_->Rotation() * localRotation_);
+    chain[count++] = at;
+  }
+  Quat q = chain[--count]->localRotation_;
+  while (count > 0) q = Normalize(q * chain[--count]->localRotation_);
+  return q;
 }
 
 void Transform::SetRotation(Quat world) {
@@ -67,11 +137,11 @@ const SiblingFrames::Frame& SiblingFrames::Take(const Transform& parent) {
   // Down again, each frame from the one above exactly as Transform composes them.
   while (count > 0) {
     const Transform& t = *up[--count];
-    const Mat4 local = TRS(t.LocalPosition(), t.LocalRotation(), t.LocalScale());
+    const Mat4 local = LocalMatrix(t);
     Frame& f = chain_[depth_];
     f.at = &t;
     if (depth_ > 0) {
-      f.toWorld = chain_[depth_ - 1].toWorld * local;
+      f.toWorld = Compose(chain_[depth_ - 1].toWorld, local);
       f.rotation = Normalize(chain_[depth_ - 1].rotation * t.LocalRotation());
     } else {
       f.toWorld = local;
