@@ -61,27 +61,90 @@ Mat4 Compose(const Mat4& a, const Mat4& b) {
 
 constexpr int kShallow = 32;  // chains up to this depth are walked without recursion
 
-}  // namespace
-
-// From the top of the chain down, as the recursive definition (parent's frame times own)
-// multiplies them.
-Mat4 Transform::LocalToWorldMatrix() const {
-  const Transform* chain[kShallow];
+// The chain from an object up to its top-level ancestor, and for each link the latest stamp
+// on it or above it: a link's kept frame is good when taken at or after that stamp.
+struct Chain {
+  const Transform* at[kShallow];
+  uint64_t newest[kShallow];
   int count = 0;
-  for (const Transform* at = this; at; at = at->parent_) {
-    if (count == kShallow) return Compose(parent_->LocalToWorldMatrix(), LocalMatrix(*this));
-    chain[count++] = at;
+  bool whole = true;  // false when the chain is deeper than kShallow
+};
+
+void TakeChain(const Transform& t, Chain& c) {
+  for (const Transform* at = &t; at; at = at->Parent()) {
+    if (c.count == kShallow) {
+      c.whole = false;
+      return;
+    }
+    c.at[c.count++] = at;
   }
-  Mat4 m = LocalMatrix(*chain[--count]);
-  while (count > 0) m = Compose(m, LocalMatrix(*chain[--count]));
-  return m;
+  uint64_t newest = 0;
+  for (int i = c.count - 1; i >= 0; --i) {
+    newest = std::max(newest, c.at[i]->ChangeStamp());
+    c.newest[i] = newest;
+  }
 }
 
-Mat4 Transform::WorldToLocalMatrix() const { return glm::inverse(LocalToWorldMatrix()); }
+}  // namespace
+
+// From the nearest link still good down to this object, each frame the one above times its
+// own local matrix, exactly as the chain composes them; every frame taken on the way is kept.
+const Mat4& Transform::WorldMatrix() const {
+  if (matrixAt_ != 0 && matrixAt_ >= changedAt_ && !parent_) return worldMatrix_;
+  Chain c;
+  TakeChain(*this, c);
+  if (!c.whole) {
+    worldMatrix_ = Compose(parent_->WorldMatrix(), LocalMatrix(*this));
+    matrixAt_ = 0;
+    return worldMatrix_;
+  }
+  int good = 0;
+  while (good < c.count && !(c.at[good]->matrixAt_ != 0 && c.at[good]->matrixAt_ >= c.newest[good])) ++good;
+  if (good == 0) return worldMatrix_;
+  const uint64_t now = clock_;
+  int i = good - 1;
+  if (good == c.count) {
+    const Transform& top = *c.at[i];
+    top.worldMatrix_ = LocalMatrix(top);
+    top.matrixAt_ = now;
+    --i;
+  }
+  for (; i >= 0; --i) {
+    const Transform& link = *c.at[i];
+    link.worldMatrix_ = Compose(c.at[i + 1]->worldMatrix_, LocalMatrix(link));
+    link.matrixAt_ = now;
+  }
+  return worldMatrix_;
+}
+
+// The same walk for the world rotation: each the one above times its own, made unit.
+Quat Transform::WorldRotation() const {
+  if (!parent_) return localRotation_;
+  Chain c;
+  TakeChain(*this, c);
+  if (!c.whole) return Normalize(parent_->WorldRotation() * localRotation_);
+  // The top-level link's rotation is its local one and needs no keeping.
+  int good = 0;
+  while (good < c.count - 1 && !(c.at[good]->rotationAt_ != 0 && c.at[good]->rotationAt_ >= c.newest[good])) ++good;
+  if (good == 0) return worldRotation_;
+  const uint64_t now = clock_;
+  for (int i = good - 1; i >= 0; --i) {
+    const Transform& link = *c.at[i];
+    const Transform& above = *c.at[i + 1];
+    const Quat aboveRotation = above.parent_ ? above.worldRotation_ : above.localRotation_;
+    link.worldRotation_ = Normalize(aboveRotation * link.localRotation_);
+    link.rotationAt_ = now;
+  }
+  return worldRotation_;
+}
+
+Mat4 Transform::LocalToWorldMatrix() const { return WorldMatrix(); }
+
+Mat4 Transform::WorldToLocalMatrix() const { return glm::inverse(WorldMatrix()); }
 
 Vec3 Transform::Position() const {
   if (!parent_) return localPosition_;
-  return Vec3(parent_->LocalToWorldMatrix() * Vec4(localPosition_, 1.0f));
+  return Vec3(parent_->WorldMatrix() * Vec4(localPosition_, 1.0f));
 }
 
 void Transform::SetPosition(Vec3 world) {
@@ -89,17 +152,7 @@ void Transform::SetPosition(Vec3 world) {
   Touch();
 }
 
-Quat Transform::Rotation() const {
-  const Transform* chain[kShallow];
-  int count = 0;
-  for (const Transform* at = this; at; at = at->parent_) {
-    if (count == kShallow) return Normalize(parent_->Rotation() * localRotation_);
-    chain[count++] = at;
-  }
-  Quat q = chain[--count]->localRotation_;
-  while (count > 0) q = Normalize(q * chain[--count]->localRotation_);
-  return q;
-}
+Quat Transform::Rotation() const { return WorldRotation(); }
 
 void Transform::SetRotation(Quat world) {
   localRotation_ = Normalize(parent_ ? Inverse(parent_->Rotation()) * world : world);
@@ -321,6 +374,7 @@ bool Transform::SetParent(Transform* parent, bool worldPositionStays) {
     localScale_ = Vec3(parentScale.x != 0 ? worldScale.x / parentScale.x : worldScale.x,
                        parentScale.y != 0 ? worldScale.y / parentScale.y : worldScale.y,
                        parentScale.z != 0 ? worldScale.z / parentScale.z : worldScale.z);
+    Touch();
   }
   engine.UpdateActive(self);
   return true;

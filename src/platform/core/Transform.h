@@ -3,7 +3,10 @@
 // the parent, and everything derived from them in world space.
 //
 // Every GameObject has exactly one Transform, its first component; it cannot be removed.
-// World values are computed from the parent chain on demand, so they are always current.
+// World values are computed from the parent chain on demand, so they are always current;
+// each object keeps its last world matrix and rotation with the tick they were computed at,
+// and takes them again only when it or an ancestor was written since (Transform's change
+// stamps), so siblings and repeated reads share their ancestors' work.
 // Re-parenting keeps or resets the world placement as asked and updates the active state
 // of the moved subtree (which may call OnEnable / OnDisable at once).
 
@@ -121,6 +124,15 @@ class Transform final : public Component {
   Transform* parent_ = nullptr;
   uint64_t changedAt_ = ++clock_;  // a new object counts as moved
   std::vector<Transform*> children_;
+
+  // The kept world frame: good while no stamp on the chain up from here is later than the
+  // tick it was taken at (0: never taken).
+  const Mat4& WorldMatrix() const;
+  Quat WorldRotation() const;
+  mutable Mat4 worldMatrix_{1.0f};
+  mutable Quat worldRotation_{1, 0, 0, 0};
+  mutable uint64_t matrixAt_ = 0;
+  mutable uint64_t rotationAt_ = 0;
 };
 
 // World placement of many objects in one pass (the physics step reads and writes every

@@ -52,6 +52,58 @@ TEST(TransformTest, ReparentingKeepsOrResetsTheWorldPlacement) {
   EXPECT_FALSE(a->transform().SetParent(&b->transform())) << "an object cannot go under its own descendant";
 }
 
+// Objects keep their world frames between reads; a write anywhere above must show below at
+// once, to the bit, as if nothing had been kept. Each case writes into two like chains: one
+// read all over just before the write (its frames kept), one never read before it.
+TEST(TransformTest, KeptWorldFramesFollowEveryWriteAboveThem) {
+  struct Case {
+    const char* write;
+    void (*apply)(rt::Transform& top, rt::Transform& middle, rt::Transform& other);
+  };
+  const Case cases[] = {
+      {"top moved", [](rt::Transform& t, rt::Transform&, rt::Transform&) { t.SetLocalPosition({1, -2, 7}); }},
+      {"top turned", [](rt::Transform& t, rt::Transform&, rt::Transform&) { t.Rotate({10, 20, 30}); }},
+      {"top scaled", [](rt::Transform& t, rt::Transform&, rt::Transform&) { t.SetLocalScale({1, 3, 0.5f}); }},
+      {"middle placed in the world",
+       [](rt::Transform&, rt::Transform& m, rt::Transform&) { m.SetPositionAndRotation({4, 4, 4}, rt::Euler(0, 45, 0)); }},
+      {"middle moved under another",
+       [](rt::Transform&, rt::Transform& m, rt::Transform& o) { m.SetParent(&o, false); }},
+      {"middle moved under another, kept in place",
+       [](rt::Transform&, rt::Transform& m, rt::Transform& o) { m.SetParent(&o, true); }},
+  };
+  for (const Case& c : cases) {
+    rt::Engine engine;
+    rt::Transform* ends[2];
+    rt::Transform* tops[2];
+    rt::Transform* middles[2];
+    rt::Transform* others[2];
+    for (int k = 0; k < 2; ++k) {
+      rt::Transform& top = engine.CreateObject("Top")->transform();
+      top.SetPositionAndRotation({3, 0, -1}, rt::Euler(0, 30, 10));
+      rt::Transform& middle = engine.CreateObject("Middle", &top)->transform();
+      middle.SetLocalPosition({0, 1, 2});
+      middle.SetLocalRotation(rt::Euler(5, 0, 60));
+      middle.SetLocalScale({2, 2, 2});
+      rt::Transform& end = engine.CreateObject("End", &middle)->transform();
+      end.SetLocalPosition({0.5f, 0, 1});
+      end.SetLocalRotation(rt::Euler(0, -20, 0));
+      rt::Transform& other = engine.CreateObject("Other")->transform();
+      other.SetPositionAndRotation({-6, 2, 0}, rt::Euler(90, 0, 0));
+      tops[k] = &top, middles[k] = &middle, ends[k] = &end, others[k] = &other;
+    }
+    // Only the first chain is read before the write.
+    (void)ends[0]->Position();
+    (void)ends[0]->Rotation();
+    (void)middles[0]->LocalToWorldMatrix();
+    (void)others[0]->Position();
+    for (int k = 0; k < 2; ++k) c.apply(*tops[k], *middles[k], *others[k]);
+    EXPECT_EQ(ends[0]->Position(), ends[1]->Position()) << "after '" << c.write << "' the end's position";
+    EXPECT_EQ(ends[0]->Rotation(), ends[1]->Rotation()) << "after '" << c.write << "' the end's rotation";
+    EXPECT_EQ(ends[0]->LocalToWorldMatrix(), ends[1]->LocalToWorldMatrix()) << "after '" << c.write << "' the end's frame";
+    EXPECT_EQ(middles[0]->Position(), middles[1]->Position()) << "after '" << c.write << "' the middle's position";
+  }
+}
+
 TEST(TransformTest, MovingUnderAnInactiveParentDeactivatesInHierarchy) {
   rt::Engine engine;
   rt::GameObject* off = engine.CreateObject("Off");
