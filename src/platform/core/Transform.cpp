@@ -164,92 +164,20 @@ void Transform::SetPositionAndRotation(Vec3 world, Quat rotation) {
   SetRotation(rotation);
 }
 
-const SiblingFrames::Frame& SiblingFrames::Take(const Transform& parent) {
-  if (depth_ > 0 && chain_[depth_ - 1].at == &parent) return chain_[depth_ - 1];
-  // Up from `parent` to the first ancestor already kept (or past the top).
-  const Transform* up[kChain];
-  int count = 0, kept = -1;
-  for (const Transform* at = &parent; at; at = at->Parent()) {
-    for (int i = 0; i < depth_; ++i) {
-      if (chain_[i].at == at) kept = i;
-    }
-    if (kept >= 0) break;
-    if (count == kChain) {
-      depth_ = 0;
-      loose_ = Frame{&parent, parent.LocalToWorldMatrix(), parent.Rotation()};
-      return loose_;
-    }
-    up[count++] = at;
-  }
-  depth_ = kept + 1;
-  if (depth_ + count > kChain) {
-    depth_ = 0;
-    loose_ = Frame{&parent, parent.LocalToWorldMatrix(), parent.Rotation()};
-    return loose_;
-  }
-  // Down again, each frame from the one above exactly as Transform composes them.
-  while (count > 0) {
-    const Transform& t = *up[--count];
-    const Mat4 local = LocalMatrix(t);
-    Frame& f = chain_[depth_];
-    f.at = &t;
-    if (depth_ > 0) {
-      f.toWorld = Compose(chain_[depth_ - 1].toWorld, local);
-      f.rotation = Normalize(chain_[depth_ - 1].rotation * t.LocalRotation());
-    } else {
-      f.toWorld = local;
-      f.rotation = t.LocalRotation();
-    }
-    ++depth_;
-  }
-  return chain_[depth_ - 1];
-}
-
-Vec3 SiblingFrames::Position(const Transform& t) {
-  const Transform* parent = t.Parent();
-  if (!parent) return t.LocalPosition();
-  return Vec3(Take(*parent).toWorld * Vec4(t.LocalPosition(), 1.0f));
-}
-
-Quat SiblingFrames::Rotation(const Transform& t) {
-  const Transform* parent = t.Parent();
-  if (!parent) return t.LocalRotation();
-  return Normalize(Take(*parent).rotation * t.LocalRotation());
-}
-
-void SiblingFrames::Drop(const Transform& t) {
-  for (int i = 0; i < depth_; ++i) {
-    if (chain_[i].at != &t) continue;
-    depth_ = i;
-    inverted_ = nullptr;
-    return;
-  }
-  // The kept chain holds every ancestor of its last frame, so an inverse of that frame stays
-  // good; one of a frame too deep to keep may lie below `t`.
-  if (inverted_ && (depth_ == 0 || chain_[depth_ - 1].at != inverted_)) inverted_ = nullptr;
-}
-
-void SiblingFrames::SetRotation(Transform& t, Quat world) {
-  Drop(t);
-  const Transform* parent = t.Parent();
-  t.SetLocalRotation(parent ? Inverse(Take(*parent).rotation) * world : world);
-}
-
 void SiblingFrames::SetPositionAndRotation(Transform& t, Vec3 world, Quat rotation) {
-  Drop(t);
   const Transform* parent = t.Parent();
   if (!parent) {
     t.SetLocalPosition(world);
     t.SetLocalRotation(rotation);
     return;
   }
-  const Frame& frame = Take(*parent);
-  if (inverted_ != parent) {
-    toLocal_ = glm::inverse(frame.toWorld);
+  if (inverted_ != parent || parent->MovedSince(invertedAt_)) {
+    toLocal_ = parent->WorldToLocalMatrix();
     inverted_ = parent;
+    invertedAt_ = Transform::Clock();
   }
   t.SetLocalPosition(Vec3(toLocal_ * Vec4(world, 1.0f)));
-  t.SetLocalRotation(Inverse(frame.rotation) * rotation);
+  t.SetRotation(rotation);
 }
 
 Vec3 Transform::LossyScale() const { return parent_ ? parent_->LossyScale() * localScale_ : localScale_; }

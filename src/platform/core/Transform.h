@@ -138,36 +138,22 @@ class Transform final : public Component {
 // World placement of many objects in one pass (the physics step reads and writes every
 // body's and collider's, the animator's reach reads and turns a limb's bones): the same
 // numbers as Transform's own Position(), Rotation(), SetRotation() and
-// SetPositionAndRotation(), with the frames of the last parent's chain of ancestors kept, so
-// siblings, cousins and the bones of one skeleton share their ancestors' matrices instead of
-// each walking its whole chain. Writing through it drops the written object's kept frame and
-// those below it. Valid while the kept ancestors stay where they are: Forget() once anything
-// else may have moved them.
+// SetPositionAndRotation(), reading the frames the objects keep, and keeping besides the
+// inverse of the last parent's frame, so that siblings placed in the world one after another
+// invert their parent once. The inverse is taken again when the parent or an ancestor moved;
+// Forget() drops it.
 class SiblingFrames {
  public:
-  Vec3 Position(const Transform& t);
-  Quat Rotation(const Transform& t);
-  void SetRotation(Transform& t, Quat world);
+  Vec3 Position(const Transform& t) { return t.Position(); }
+  Quat Rotation(const Transform& t) { return t.Rotation(); }
+  void SetRotation(Transform& t, Quat world) { t.SetRotation(world); }
   void SetPositionAndRotation(Transform& t, Vec3 world, Quat rotation);
-  void Forget() {
-    depth_ = 0;
-    inverted_ = nullptr;
-  }
+  void Forget() { inverted_ = nullptr; }
 
  private:
-  struct Frame {
-    const Transform* at = nullptr;
-    Mat4 toWorld{1.0f};
-    Quat rotation{1, 0, 0, 0};  // world
-  };
-  static constexpr int kChain = 16;  // deepest chain kept; deeper ones are computed whole
-  const Frame& Take(const Transform& parent);
-  void Drop(const Transform& t);  // forgets t's kept frame and those below it
-  Frame chain_[kChain];  // chain_[0] a top-level object, each next one a child of the one before
-  int depth_ = 0;
-  Frame loose_;  // a parent too deep to keep
   Mat4 toLocal_{1.0f};
-  const Transform* inverted_ = nullptr;  // whose frame toLocal_ inverts
+  const Transform* inverted_ = nullptr;  // whose world frame toLocal_ inverts
+  uint64_t invertedAt_ = 0;              // the tick it was taken at
 };
 
 }  // namespace rt

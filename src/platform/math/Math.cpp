@@ -129,12 +129,6 @@ float Angle(Quat a, Quat b) {
 
 Quat Inverse(Quat q) { return glm::inverse(q); }
 
-Quat Normalize(Quat q) {
-  const float len = glm::length(q);
-  if (!(len > 0)) return Identity();
-  return q / len;
-}
-
 float Lerp(float a, float b, float t) { return LerpUnclamped(a, b, Clamp01(t)); }
 Vec3 Lerp(Vec3 a, Vec3 b, float t) { return LerpUnclamped(a, b, Clamp01(t)); }
 

@@ -68,7 +68,13 @@ Quat FromToRotation(Vec3 from, Vec3 to);
 // Angle between two rotations in degrees, 0..180.
 float Angle(Quat a, Quat b);
 Quat Inverse(Quat q);
-Quat Normalize(Quat q);
+// Unit length (the identity for a zero or undefined length). Inline: every placement in
+// the hierarchy passes through it several times a frame.
+inline Quat Normalize(Quat q) {
+  const float len = glm::length(q);
+  if (!(len > 0)) return Identity();
+  return q / len;
+}
 
 // Interpolation. `t` is clamped to [0, 1] in Lerp/Slerp; the Unclamped forms extrapolate.
 float Lerp(float a, float b, float t);
