@@ -59,82 +59,23 @@ Mat4 Compose(const Mat4& a, const Mat4& b) {
   return m;
 }
 
-constexpr int kShallow = 32;  // chains up to this depth are walked without recursion
-
-// The chain from an object up to its top-level ancestor, and for each link the latest stamp
-// on it or above it: a link's kept frame is good when taken at or after that stamp.
-struct Chain {
-  const Transform* at[kShallow];
-  uint64_t newest[kShallow];
-  int count = 0;
-  bool whole = true;  // false when the chain is deeper than kShallow
-};
-
-void TakeChain(const Transform& t, Chain& c) {
-  for (const Transform* at = &t; at; at = at->Parent()) {
-    if (c.count == kShallow) {
-      c.whole = false;
-      return;
-    }
-    c.at[c.count++] = at;
-  }
-  uint64_t newest = 0;
-  for (int i = c.count - 1; i >= 0; --i) {
-    newest = std::max(newest, c.at[i]->ChangeStamp());
-    c.newest[i] = newest;
-  }
-}
-
 }  // namespace
 
-// From the nearest link still good down to this object, each frame the one above times its
-// own local matrix, exactly as the chain composes them; every frame taken on the way is kept.
+// A frame kept since the last write on the chain above is still good; otherwise it is the
+// parent's (kept or taken again the same way) times this object's own, exactly as the chain
+// composes them.
 const Mat4& Transform::WorldMatrix() const {
-  if (matrixAt_ != 0 && matrixAt_ >= changedAt_ && !parent_) return worldMatrix_;
-  Chain c;
-  TakeChain(*this, c);
-  if (!c.whole) {
-    worldMatrix_ = Compose(parent_->WorldMatrix(), LocalMatrix(*this));
-    matrixAt_ = 0;
-    return worldMatrix_;
-  }
-  int good = 0;
-  while (good < c.count && !(c.at[good]->matrixAt_ != 0 && c.at[good]->matrixAt_ >= c.newest[good])) ++good;
-  if (good == 0) return worldMatrix_;
-  const uint64_t now = clock_;
-  int i = good - 1;
-  if (good == c.count) {
-    const Transform& top = *c.at[i];
-    top.worldMatrix_ = LocalMatrix(top);
-    top.matrixAt_ = now;
-    --i;
-  }
-  for (; i >= 0; --i) {
-    const Transform& link = *c.at[i];
-    link.worldMatrix_ = Compose(c.at[i + 1]->worldMatrix_, LocalMatrix(link));
-    link.matrixAt_ = now;
-  }
+  if (matrixAt_ != 0 && !MovedSince(matrixAt_)) return worldMatrix_;
+  worldMatrix_ = parent_ ? Compose(parent_->WorldMatrix(), LocalMatrix(*this)) : LocalMatrix(*this);
+  matrixAt_ = clock_;
   return worldMatrix_;
 }
 
-// The same walk for the world rotation: each the one above times its own, made unit.
 Quat Transform::WorldRotation() const {
   if (!parent_) return localRotation_;
-  Chain c;
-  TakeChain(*this, c);
-  if (!c.whole) return Normalize(parent_->WorldRotation() * localRotation_);
-  // The top-level link's rotation is its local one and needs no keeping.
-  int good = 0;
-  while (good < c.count - 1 && !(c.at[good]->rotationAt_ != 0 && c.at[good]->rotationAt_ >= c.newest[good])) ++good;
-  if (good == 0) return worldRotation_;
-  const uint64_t now = clock_;
-  for (int i = good - 1; i >= 0; --i) {
-    const Transform& link = *c.at[i];
-    const Transform& above = *c.at[i + 1];
-    const Quat aboveRotation = above.parent_ ? above.worldRotation_ : above.localRotation_;
-    link.worldRotation_ = Normalize(aboveRotation * link.localRotation_);
-    link.rotationAt_ = now;
-  }
+  if (rotationAt_ != 0 && !MovedSince(rotationAt_)) return worldRotation_;
+  worldRotation_ = Normalize(parent_->WorldRotation() * localRotation_);
+  rotationAt_ = clock_;
   return worldRotation_;
 }
 
