@@ -127,8 +127,6 @@ float Angle(Quat a, Quat b) {
   return 2.0f * std::atan2(s, std::fabs(rel.w)) * kRad2Deg;
 }
 
-Quat Inverse(Quat q) { return glm::inverse(q); }
-
 float Lerp(float a, float b, float t) { return LerpUnclamped(a, b, Clamp01(t)); }
 Vec3 Lerp(Vec3 a, Vec3 b, float t) { return LerpUnclamped(a, b, Clamp01(t)); }
 

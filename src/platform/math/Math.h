@@ -67,9 +67,9 @@ Quat LookRotation(Vec3 forward, Vec3 up = vec::kUp);
 Quat FromToRotation(Vec3 from, Vec3 to);
 // Angle between two rotations in degrees, 0..180.
 float Angle(Quat a, Quat b);
-Quat Inverse(Quat q);
-// Unit length (the identity for a zero or undefined length). Inline: every placement in
-// the hierarchy passes through it several times a frame.
+// Inline, as Normalize below: world placements pass through both several times a frame.
+inline Quat Inverse(Quat q) { return glm::inverse(q); }
+// Unit length (the identity for a zero or undefined length).
 inline Quat Normalize(Quat q) {
   const float len = glm::length(q);
   if (!(len > 0)) return Identity();
