@@ -281,9 +281,18 @@ void GameManager::EnableLevelsEnemies() {
   if (Level().IsLevel1) Level().EnableEnemies();
 }
 
-void GameManager::CleanListeners() { KeepFirstOfEach(listeners, &listenerScratch_); }
+// Registration already keeps each listener once, so a frame only drops the destroyed ones: one
+// pass in order, nothing sorted.
+void GameManager::CleanListeners() {
+  std::erase_if(listeners, [](const rt::Ref<rt::GameObject>& r) { return !r; });
+}
 
-void GameManager::Register(rt::GameObject* listener) { listeners.emplace_back(listener); }
+// An object registered again (an animal started a second time) keeps its first place.
+void GameManager::Register(rt::GameObject* listener) {
+  if (!listener) return;
+  const rt::Ref<rt::GameObject> ref(listener);
+  if (std::find(listeners.begin(), listeners.end(), ref) == listeners.end()) listeners.push_back(ref);
+}
 
 void GameManager::PostEvent(rt::GameObject* eventSource) {
   // A listener may register or post in turn; walk the entries present now.

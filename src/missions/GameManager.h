@@ -39,7 +39,7 @@ class GameManager : public rt::Behaviour {
   rt::Ref<rt::Transform> TreesParent;  // not read by the mission logic
   bool TestMode = false;               // TestLevelNumber picks the level instead of the menu
   int TestLevelNumber = 1;             // 1-based
-  std::vector<rt::Ref<rt::GameObject>> listeners;  // event-bus listeners
+  std::vector<rt::Ref<rt::GameObject>> listeners;  // event-bus listeners, each once, in registration order
 
  private:
   rt::Ref<rt::GameObject> MainPlayer;  // the shared player of levels with UseMainPlayer
@@ -167,7 +167,6 @@ class GameManager : public rt::Behaviour {
   int EGCount = 0;                 // next enemy group to release
   int NumbersToActivate = 0;       // kill count that releases the second wave
   std::string LevelToActivate;     // scene the loading sequence loads
-  std::vector<const rt::GameObject*> listenerScratch_;  // clean-up's sorted copy
 };
 
 }  // namespace game

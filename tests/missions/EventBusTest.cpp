@@ -52,6 +52,11 @@ TEST(EventBusTest, CleanUpKeepsOrderAndFirstOccurrencesAndDropsDestroyedListener
   rt::GameObject* b = s.Listener("B");
   rt::GameObject* c = s.Listener("C");
   s.manager->Register(a);
+  rt::GameObject* early = s.engine.CreateObject("Early");
+  s.manager->PostEvent(early);
+  EXPECT_EQ(Ear::Heard(), (std::vector<std::string>{"A heard Early", "B heard Early", "C heard Early"}))
+      << "a listener registered twice hears once, even before a frame has run";
+  Ear::Heard().clear();
   s.engine.Destroy(b);
   s.Frames(1);
   s.Frames(1);
