@@ -226,6 +226,129 @@ class ReachableTerrain final : public btConcaveShape {
   float reach_;
 };
 
+// What a ball of `radius` (m) falling straight down by at most `fall` (m) from `centre` first
+// touches on the triangle t (world): the depth it falls to (m) and the triangle's point it
+// touches. `overlaps` is set when the ball already overlaps the triangle, where a fall has
+// no first touch to find.
+struct Touch {
+  float depth = -1;  // m; negative when the ball falls past the triangle
+  btVector3 point{0, 0, 0};
+  bool overlaps = false;
+};
+
+Touch FallOntoTriangle(const btVector3& centre, float radius, float fall, const btVector3 (&t)[3]) {
+  Touch touch;
+  const float r2 = radius * radius;
+  auto consider = [&](float depth, const btVector3& point) {
+    if (depth >= 0 && depth <= fall && (touch.depth < 0 || depth < touch.depth)) {
+      touch.depth = depth;
+      touch.point = point;
+    }
+  };
+  // The face: the ball's lowest point in the face's direction meets its plane inside it.
+  btVector3 n = (t[1] - t[0]).cross(t[2] - t[0]);
+  if (n.length2() > 1e-12f) {
+    n.normalize();
+    if (n.y() < 0) n = -n;
+    const float height = n.dot(centre - t[0]);
+    const btVector3 e0 = t[1] - t[0], e1 = t[2] - t[1], e2 = t[0] - t[2];
+    auto inside = [&](const btVector3& q) {
+      const float s0 = n.dot(e0.cross(q - t[0])), s1 = n.dot(e1.cross(q - t[1])), s2 = n.dot(e2.cross(q - t[2]));
+      return (s0 >= 0 && s1 >= 0 && s2 >= 0) || (s0 <= 0 && s1 <= 0 && s2 <= 0);
+    };
+    if (std::abs(height) < radius && inside(centre - n * height)) {
+      touch.overlaps = true;
+      return touch;
+    }
+    if (n.y() > 1e-6f && height >= radius) {
+      const float depth = (height - radius) / n.y();
+      const btVector3 q = centre - btVector3(0, depth, 0) - n * radius;
+      if (inside(q)) consider(depth, q);
+    }
+  }
+  // The edges: the falling centre comes within the radius of the edge's line over the edge.
+  for (int i = 0; i < 3; ++i) {
+    const btVector3& a = t[i];
+    const btVector3 e = t[(i + 1) % 3] - a;
+    const float e2 = e.length2();
+    if (!(e2 > 1e-12f)) continue;
+    const btVector3 w0 = centre - a;
+    const btVector3 u = w0 - e * (w0.dot(e) / e2);
+    const btVector3 v = btVector3(0, -1, 0) - e * (-e.y() / e2);
+    const float uu = u.length2();
+    if (uu < r2) {
+      const float s = w0.dot(e) / e2;
+      if (s >= 0 && s <= 1) {
+        touch.overlaps = true;
+        return touch;
+      }
+      continue;
+    }
+    const float vv = v.length2(), uv = u.dot(v);
+    if (!(vv > 1e-12f)) continue;
+    const float disc = uv * uv - vv * (uu - r2);
+    if (disc < 0) continue;
+    const float depth = (-uv - std::sqrt(disc)) / vv;
+    const float s = (w0 - btVector3(0, depth, 0)).dot(e) / e2;
+    if (s >= 0 && s <= 1) consider(depth, a + e * s);
+  }
+  // The corners.
+  for (const btVector3& corner : t) {
+    const float dx = centre.x() - corner.x(), dz = centre.z() - corner.z();
+    const float h2 = dx * dx + dz * dz;
+    if (h2 > r2) continue;
+    const float above = centre.y() - corner.y(), reach = std::sqrt(r2 - h2);
+    if (std::abs(above) < reach) {
+      touch.overlaps = true;
+      return touch;
+    }
+    consider(above - reach, corner);
+  }
+  return touch;
+}
+
+// An upright capsule falling straight down onto a terrain's triangles: wherever the whole
+// triangle lies below the centre of its lower end, only that end's ball can touch it first,
+// and the touch is found exactly by a few roots instead of an iterated convex cast. Other
+// triangles, and those the ball already overlaps, go on to the convex cast as before.
+class FallingCapsule final : public btTriangleCallback {
+ public:
+  FallingCapsule(btTriangleConvexcastCallback& cast, TerrainCastCallback& report, const btTransform& terrainToWorld,
+                 const btVector3& lowBall, float radius, float fall)
+      : cast_(cast), report_(report), toWorld_(terrainToWorld), lowBall_(lowBall), radius_(radius), fall_(fall) {}
+  void processTriangle(btVector3* triangle, int part, int index) override {
+    btVector3 world[3];
+    bool below = true;
+    for (int i = 0; i < 3; ++i) {
+      world[i] = toWorld_ * triangle[i];
+      below = below && world[i].y() <= lowBall_.y();
+    }
+    const Touch touch = below ? FallOntoTriangle(lowBall_, radius_, fall_, world) : Touch{-1, {0, 0, 0}, true};
+    if (touch.overlaps) {
+      cast_.processTriangle(triangle, part, index);
+      return;
+    }
+    if (touch.depth < 0) return;
+    const float fraction = touch.depth / fall_;
+    if (!(fraction < cast_.m_hitFraction)) return;
+    btVector3 normal = lowBall_ - btVector3(0, touch.depth, 0) - touch.point;
+    if (!(normal.length2() > 1e-12f)) {
+      cast_.processTriangle(triangle, part, index);
+      return;
+    }
+    normal.normalize();
+    cast_.m_hitFraction = report_.reportHit(normal, touch.point + normal * cast_.m_triangleCollisionMargin, fraction,
+                                            part, index);
+  }
+
+ private:
+  btTriangleConvexcastCallback& cast_;
+  TerrainCastCallback& report_;
+  const btTransform& toWorld_;
+  btVector3 lowBall_;
+  float radius_, fall_;
+};
+
 // The upright character capsule `shape` is, or null.
 const btCapsuleShape* UprightCapsule(const btCollisionShape* shape) {
   if (shape->getShapeType() != CAPSULE_SHAPE_PROXYTYPE) return nullptr;
@@ -257,7 +380,12 @@ void SweepUprightCapsuleOverTerrain(const btCapsuleShape& capsule, const btTrans
   // tolerance keeps every triangle it could touch.
   constexpr float kSlack = 0.02f;  // m
   const float reach = capsule.getRadius() + terrain.getMargin() + kSlack;
-  ReachableTriangles reachable(cast, terrainToWorld, {from.getOrigin().x(), from.getOrigin().z()},
+  const btVector3 path = to.getOrigin() - from.getOrigin();
+  const bool falling = path.x() == 0 && path.z() == 0 && path.y() < 0 && from.getBasis() == btMatrix3x3::getIdentity();
+  FallingCapsule fall(cast, cast, terrainToWorld, from.getOrigin() - btVector3(0, capsule.getHalfHeight(), 0),
+                      capsule.getRadius() + terrain.getMargin(), -path.y());
+  btTriangleCallback& next = falling ? static_cast<btTriangleCallback&>(fall) : cast;
+  ReachableTriangles reachable(next, terrainToWorld, {from.getOrigin().x(), from.getOrigin().z()},
                                {to.getOrigin().x(), to.getOrigin().z()}, reach);
   terrain.processAllTriangles(&reachable, lo, hi);
 }
