@@ -193,6 +193,48 @@ TEST_F(CharacterTest, ATerrainsCliffStopsTheCharacterWalkingIntoIt) {
   EXPECT_LT(p.y, 0.1f) << "and still on the low ground";
 }
 
+TEST_F(CharacterTest, ACharacterLandingOnATerrainRestsOnItsFaceRidgeOrPeakASkinAbove) {
+  // 1 m cells around the origin. The capsule's lower ball (0.3 m) comes down on a triangle's
+  // face, on an edge (a roof's ridge under its axis) or on a corner (a pyramid's tip); each
+  // way it must stop the skin (0.02 m) above its first touch, neither sinking nor hovering.
+  const float slope = std::tan(20 * rt::kDeg2Rad);
+  struct Case {
+    const char* ground;
+    float (*height)(float x, float z, float slope);  // m, world
+    Vec3 feet;                                      // where it lands (m)
+    float restsAt;                                  // feet height expected (m)
+  };
+  const float r = 0.3f, skin = 0.02f;
+  const Case cases[] = {
+      {"a 20 degree face", [](float x, float, float k) { return 1 + k * x; }, {0.2f, 0, 0.3f},
+       1 + slope * 0.2f + r / std::cos(20 * rt::kDeg2Rad) - r + skin},
+      {"a roof's ridge", [](float x, float, float) { return 1.5f - 0.5f * std::abs(x); }, {0, 0, 0.3f}, 1.5f + skin},
+      {"a pyramid's tip", [](float x, float z, float) { return 1.5f - 0.5f * std::max(std::abs(x), std::abs(z)); },
+       {0, 0, 0}, 1.5f + skin},
+  };
+  for (const Case& c : cases) {
+    rt::Engine local;
+    rt::GameObject* ground = local.CreateObject("Ground");
+    ground->transform().SetPosition({-10, 0, -10});
+    std::vector<float> heights;
+    for (int z = 0; z < 21; ++z) {
+      for (int x = 0; x < 21; ++x) heights.push_back(c.height(static_cast<float>(x - 10), static_cast<float>(z - 10), slope));
+    }
+    ground->AddComponent<rt::TerrainCollider>()->SetHeights(21, 21, heights, {20, 1, 20});
+    rt::GameObject* o = local.CreateObject("Player");
+    o->transform().SetPosition(c.feet + Vec3{0, c.restsAt + 1, 0});
+    auto* cc = o->AddComponent<rt::CharacterController>();
+    cc->radius = r;
+    cc->height = 1.8f;
+    cc->center = {0, 0.9f, 0};
+    cc->skinWidth = skin;
+    auto* w = o->AddComponent<Walker>();
+    local.RunFrames(90, kFrame);
+    EXPECT_TRUE(w->grounded) << c.ground << ": after falling 1 m it stands";
+    EXPECT_NEAR(o->transform().Position().y, c.restsAt, 0.002f) << c.ground << ": feet height (m)";
+  }
+}
+
 TEST_F(CharacterTest, TriggersSeeTheCharacter) {
   Events().clear();
   scene.Ground();
