@@ -235,6 +235,38 @@ TEST_F(CharacterTest, ACharacterLandingOnATerrainRestsOnItsFaceRidgeOrPeakASkinA
   }
 }
 
+TEST_F(CharacterTest, ACharacterLandingOnABoxRestsOnItsTopOrOnItsRoundedEdge) {
+  // A 2 m block whose top is at 1 m; its edges are rounded by the box's 0.04 m margin. Over
+  // the middle the ball rests on the top; with its axis 0.1 m past the edge it rests on the
+  // rounded edge, lower by how far the ball reaches round it.
+  const float r = 0.3f, skin = 0.02f, margin = 0.04f;
+  struct Case {
+    const char* where;
+    float x;        // axis (m)
+    float restsAt;  // feet height expected (m)
+  };
+  const float past = 0.1f + margin, grown = r + margin;
+  const Case cases[] = {{"over the middle", 0, 1 + skin},
+                        {"0.1 m past the edge", 1.1f, 1 - margin + std::sqrt(grown * grown - past * past) - r + skin}};
+  for (const Case& c : cases) {
+    rt::Engine local;
+    SceneBuilder s{local};
+    s.StaticBox("Block", {0, 0.5f, 0}, {2, 1, 2});
+    rt::GameObject* o = local.CreateObject("Player");
+    o->transform().SetPosition({c.x, c.restsAt + 1, 0.3f});
+    auto* cc = o->AddComponent<rt::CharacterController>();
+    cc->radius = r;
+    cc->height = 1.8f;
+    cc->center = {0, 0.9f, 0};
+    cc->skinWidth = skin;
+    auto* w = o->AddComponent<Walker>();
+    local.RunFrames(90, kFrame);
+    EXPECT_TRUE(w->grounded) << c.where << ": after falling 1 m it stands";
+    EXPECT_NEAR(o->transform().Position().y, c.restsAt, 0.002f) << c.where << ": feet height (m)";
+    EXPECT_NEAR(o->transform().Position().x, c.x, 0.002f) << c.where << ": where it landed";
+  }
+}
+
 TEST_F(CharacterTest, TriggersSeeTheCharacter) {
   Events().clear();
   scene.Ground();

@@ -3,6 +3,7 @@
 
 #include "platform/physics/internal/WorldImpl.h"
 
+#include <BulletCollision/CollisionShapes/btBoxShape.h>
 #include <BulletCollision/CollisionShapes/btCapsuleShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
@@ -390,6 +391,57 @@ void SweepUprightCapsuleOverTerrain(const btCapsuleShape& capsule, const btTrans
   terrain.processAllTriangles(&reachable, lo, hi);
 }
 
+// Whether an upright capsule swept from `from` to `to` (centres, world) stays clear of the
+// object behind `proxy` by more than a cast could report: wholly above its box, or an upright
+// capsule whose axis's shadow stays farther off than the two radii. Such objects are left
+// out of the sweep; they could give no hit.
+bool OutOfReach(const btCapsuleShape& capsule, const btVector3& from, const btVector3& to,
+                const btBroadphaseProxy& proxy, const btCollisionObject& other) {
+  // Past what a cast reports as a touch (1 mm) with some to spare.
+  constexpr float kClear = 0.005f;  // m
+  const float lowest = std::min(from.y(), to.y()) - capsule.getHalfHeight() - capsule.getRadius();
+  if (lowest > proxy.m_aabbMax.y() + kClear) return true;
+  const btCapsuleShape* upright = UprightCapsule(other.getCollisionShape());
+  if (!upright || !(other.getWorldTransform().getBasis().getColumn(1) == btVector3(0, 1, 0))) return false;
+  const btVector3& axis = other.getWorldTransform().getOrigin();
+  const float apart = DistanceToSegment({axis.x(), axis.z()}, {from.x(), from.z()}, {to.x(), to.z()});
+  return apart > capsule.getRadius() + upright->getRadius() + kClear;
+}
+
+// An upright capsule falling straight down onto a box that is not turned: with its lower
+// ball's centre above the box's top, the ball first touches the top's rectangle, at its
+// point nearest the ball's shadow. Hands the touch to `cb` as a cast would and returns
+// true; false where the fall is not of that kind and must be cast.
+bool FallOntoLevelBox(const btCapsuleShape& capsule, const btVector3& from, float fall, const btCollisionObject& other,
+                      btCollisionWorld::ConvexResultCallback& cb) {
+  const btCollisionShape* shape = other.getCollisionShape();
+  if (shape->getShapeType() != BOX_SHAPE_PROXYTYPE) return false;
+  const btTransform& pose = other.getWorldTransform();
+  if (!(pose.getBasis() == btMatrix3x3::getIdentity())) return false;
+  // The box is its inner box grown by its margin all round: the ball grows by the margin instead.
+  const auto& box = *static_cast<const btBoxShape*>(shape);
+  const btVector3 half = box.getHalfExtentsWithoutMargin();
+  const float margin = box.getMargin(), radius = capsule.getRadius() + margin;
+  const btVector3 ball = from - btVector3(0, capsule.getHalfHeight(), 0);
+  const btVector3& mid = pose.getOrigin();
+  const float top = mid.y() + half.y();
+  if (ball.y() < top) return false;
+  const btVector3 nearest(std::clamp(ball.x(), mid.x() - half.x(), mid.x() + half.x()), top,
+                          std::clamp(ball.z(), mid.z() - half.z(), mid.z() + half.z()));
+  const float dx = ball.x() - nearest.x(), dz = ball.z() - nearest.z();
+  const float off2 = dx * dx + dz * dz;
+  if (off2 > radius * radius) return true;
+  const float depth = ball.y() - top - std::sqrt(radius * radius - off2);
+  if (depth < 0) return false;
+  if (depth > fall || !(depth / fall < cb.m_closestHitFraction)) return true;
+  btVector3 normal = ball - btVector3(0, depth, 0) - nearest;
+  if (!(normal.length2() > 1e-12f)) return false;
+  normal.normalize();
+  btCollisionWorld::LocalConvexResult hit(&other, nullptr, normal, nearest + normal * margin, depth / fall);
+  cb.addSingleResult(hit, true);
+  return true;
+}
+
 }  // namespace
 
 void WorldImpl::WalkRay(const btVector3& from, const btVector3& to, const btVector3& boxMin, const btVector3& boxMax,
@@ -633,6 +685,7 @@ WorldImpl::SweepHit WorldImpl::SweepCharacter(ColliderProxy& self, Vec3 from, Ve
   shape->getAabb(btTransform::getIdentity(), lo, hi);
   // An upright capsule reaches only the terrain triangles along its way.
   const btCapsuleShape* upright = UprightCapsule(shape);
+  const bool falling = a.x() == b.x() && a.z() == b.z() && b.y() < a.y();
   auto visit = [&](btBroadphaseProxy* proxy) {
     auto* other = static_cast<btCollisionObject*>(proxy->m_clientObject);
     if (!cb.needsCollision(proxy)) return;
@@ -641,6 +694,8 @@ WorldImpl::SweepHit WorldImpl::SweepCharacter(ColliderProxy& self, Vec3 from, Ve
       SweepUprightCapsuleOverTerrain(*upright, start, end, *other, *static_cast<const btConcaveShape*>(otherShape), cb);
       return;
     }
+    if (upright && OutOfReach(*upright, a, b, *proxy, *other)) return;
+    if (upright && falling && FallOntoLevelBox(*upright, a, a.y() - b.y(), *other, cb)) return;
     btCollisionWorld::objectQuerySingle(shape, start, end, other, otherShape, other->getWorldTransform(), cb, 0);
   };
   LeafCall<decltype(visit)> call(visit);
