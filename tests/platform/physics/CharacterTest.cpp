@@ -25,6 +25,19 @@ class Walker : public rt::Behaviour {
 };
 RT_REGISTER(Walker) {}
 
+// A 1.8 m character standing still in `engine`, its feet at `feet` (m), of `radius` and
+// `skin` (m).
+Walker* StandingCharacter(rt::Engine& engine, Vec3 feet, float radius, float skin) {
+  rt::GameObject* o = engine.CreateObject("Player");
+  o->transform().SetPosition(feet);
+  auto* cc = o->AddComponent<rt::CharacterController>();
+  cc->radius = radius;
+  cc->height = 1.8f;
+  cc->center = {0, 0.9f, 0};
+  cc->skinWidth = skin;
+  return o->AddComponent<Walker>();
+}
+
 class CharacterTest : public testing::Test {
  protected:
   rt::Engine engine;
@@ -221,14 +234,8 @@ TEST_F(CharacterTest, ACharacterLandingOnATerrainRestsOnItsFaceRidgeOrPeakASkinA
       for (int x = 0; x < 21; ++x) heights.push_back(c.height(static_cast<float>(x - 10), static_cast<float>(z - 10), slope));
     }
     ground->AddComponent<rt::TerrainCollider>()->SetHeights(21, 21, heights, {20, 1, 20});
-    rt::GameObject* o = local.CreateObject("Player");
-    o->transform().SetPosition(c.feet + Vec3{0, c.restsAt + 1, 0});
-    auto* cc = o->AddComponent<rt::CharacterController>();
-    cc->radius = r;
-    cc->height = 1.8f;
-    cc->center = {0, 0.9f, 0};
-    cc->skinWidth = skin;
-    auto* w = o->AddComponent<Walker>();
+    Walker* w = StandingCharacter(local, c.feet + Vec3{0, c.restsAt + 1, 0}, r, skin);
+    rt::GameObject* o = &w->gameObject();
     local.RunFrames(90, kFrame);
     EXPECT_TRUE(w->grounded) << c.ground << ": after falling 1 m it stands";
     EXPECT_NEAR(o->transform().Position().y, c.restsAt, 0.002f) << c.ground << ": feet height (m)";
@@ -252,14 +259,8 @@ TEST_F(CharacterTest, ACharacterLandingOnABoxRestsOnItsTopOrOnItsRoundedEdge) {
     rt::Engine local;
     SceneBuilder s{local};
     s.StaticBox("Block", {0, 0.5f, 0}, {2, 1, 2});
-    rt::GameObject* o = local.CreateObject("Player");
-    o->transform().SetPosition({c.x, c.restsAt + 1, 0.3f});
-    auto* cc = o->AddComponent<rt::CharacterController>();
-    cc->radius = r;
-    cc->height = 1.8f;
-    cc->center = {0, 0.9f, 0};
-    cc->skinWidth = skin;
-    auto* w = o->AddComponent<Walker>();
+    Walker* w = StandingCharacter(local, {c.x, c.restsAt + 1, 0.3f}, r, skin);
+    rt::GameObject* o = &w->gameObject();
     local.RunFrames(90, kFrame);
     EXPECT_TRUE(w->grounded) << c.where << ": after falling 1 m it stands";
     EXPECT_NEAR(o->transform().Position().y, c.restsAt, 0.002f) << c.where << ": feet height (m)";
