@@ -55,7 +55,7 @@ int CharacterController::Move(Vec3 motion) {
   const Vec3 start = t.Position() + center;
   const phys::CharacterMover::Result result = phys::CharacterMover(world, *p, settings).Move(start, motion, grounded_);
 
-  world.PlaceCharacter(*p, result.end);
+  // Placed after its object moved, so that the step sees the object where the capsule is.
   t.SetPosition(result.end - center);
   world.PlaceCharacter(*p, result.end);
   velocity_ = dt > 0 ? (result.end - start) / dt : vec::kZero;

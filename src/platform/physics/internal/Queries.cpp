@@ -722,7 +722,10 @@ Vec3 WorldImpl::SurfaceNormalBelow(const ColliderProxy& self, Vec3 point) {
 Vec3 WorldImpl::RecoverCharacter(ColliderProxy& self, Vec3 center) {
   if (!self.object || !self.objectInWorld) return center;
   for (int iteration = 0; iteration < 4; ++iteration) {
-    PlaceCharacter(self, center);
+    // Only the capsule is placed for the test: its object moves, and is seen to, when the
+    // move ends.
+    self.object->setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
+    world_->updateSingleAabb(self.object.get());
     PenetrationCallback cb(*self.object, *this, self);
     ContactTest(*self.object, cb);
     if (cb.deepest > -1e-4f) break;
