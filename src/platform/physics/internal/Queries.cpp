@@ -308,10 +308,24 @@ Touch FallOntoTriangle(const btVector3& centre, float radius, float fall, const 
   return touch;
 }
 
-// An upright capsule falling straight down onto a terrain's triangles: wherever the whole
-// triangle lies below the centre of its lower end, only that end's ball can touch it first,
-// and the touch is found exactly by a few roots instead of an iterated convex cast. Other
-// triangles, and those the ball already overlaps, go on to the convex cast as before.
+// Whether no point of the triangle t (world) within `radius` of the vertical line through
+// `ball` lies above `ball`: the whole triangle is below it, or its plane is, all round that
+// line.
+bool BelowAllRound(const btVector3 (&t)[3], const btVector3& ball, float radius) {
+  if (t[0].y() <= ball.y() && t[1].y() <= ball.y() && t[2].y() <= ball.y()) return true;
+  btVector3 n = (t[1] - t[0]).cross(t[2] - t[0]);
+  if (n.y() < 0) n = -n;
+  if (!(n.y() > 1e-6f * n.length())) return false;
+  const float atAxis = t[0].y() - (n.x() * (ball.x() - t[0].x()) + n.z() * (ball.z() - t[0].z())) / n.y();
+  const float rise = radius * std::sqrt(n.x() * n.x() + n.z() * n.z()) / n.y();
+  return atAxis + rise <= ball.y();
+}
+
+// An upright capsule falling straight down onto a terrain's triangles: wherever no part of
+// the triangle within reach of its axis rises above the centre of its lower end, only that
+// end's ball can touch it first, and the touch is found exactly by a few roots instead of an
+// iterated convex cast. Other triangles, and those the ball already overlaps, go on to the
+// convex cast as before.
 class FallingCapsule final : public btTriangleCallback {
  public:
   FallingCapsule(btTriangleConvexcastCallback& cast, TerrainCastCallback& report, const btTransform& terrainToWorld,
@@ -319,11 +333,8 @@ class FallingCapsule final : public btTriangleCallback {
       : cast_(cast), report_(report), toWorld_(terrainToWorld), lowBall_(lowBall), radius_(radius), fall_(fall) {}
   void processTriangle(btVector3* triangle, int part, int index) override {
     btVector3 world[3];
-    bool below = true;
-    for (int i = 0; i < 3; ++i) {
-      world[i] = toWorld_ * triangle[i];
-      below = below && world[i].y() <= lowBall_.y();
-    }
+    for (int i = 0; i < 3; ++i) world[i] = toWorld_ * triangle[i];
+    const bool below = BelowAllRound(world, lowBall_, radius_);
     const Touch touch = below ? FallOntoTriangle(lowBall_, radius_, fall_, world) : Touch{-1, {0, 0, 0}, true};
     if (touch.overlaps) {
       cast_.processTriangle(triangle, part, index);
