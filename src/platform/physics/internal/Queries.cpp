@@ -361,6 +361,30 @@ class FallingCapsule final : public btTriangleCallback {
   float radius_, fall_;
 };
 
+// An upright capsule rising straight up moves away from every triangle lying wholly below the
+// centre of its lower ball: whatever it touches there pushes from below, along its way, and
+// blocks nothing. Only the other triangles go on to the convex cast.
+class RisingCapsule final : public btTriangleCallback {
+ public:
+  RisingCapsule(btTriangleCallback& cast, const btTransform& terrainToWorld, float lowBallY)
+      : cast_(cast), toWorld_(terrainToWorld), lowBallY_(lowBallY) {}
+  void processTriangle(btVector3* triangle, int part, int index) override {
+    // Far enough below that a touch's normal points clearly up.
+    constexpr float kBelow = 0.01f;  // m
+    for (int i = 0; i < 3; ++i) {
+      if ((toWorld_ * triangle[i]).y() > lowBallY_ - kBelow) {
+        cast_.processTriangle(triangle, part, index);
+        return;
+      }
+    }
+  }
+
+ private:
+  btTriangleCallback& cast_;
+  const btTransform& toWorld_;
+  float lowBallY_;
+};
+
 // The upright character capsule `shape` is, or null.
 const btCapsuleShape* UprightCapsule(const btCollisionShape* shape) {
   if (shape->getShapeType() != CAPSULE_SHAPE_PROXYTYPE) return nullptr;
@@ -396,7 +420,11 @@ void SweepUprightCapsuleOverTerrain(const btCapsuleShape& capsule, const btTrans
   const bool falling = path.x() == 0 && path.z() == 0 && path.y() < 0 && from.getBasis() == btMatrix3x3::getIdentity();
   FallingCapsule fall(cast, cast, terrainToWorld, from.getOrigin() - btVector3(0, capsule.getHalfHeight(), 0),
                       capsule.getRadius() + terrain.getMargin(), -path.y());
-  btTriangleCallback& next = falling ? static_cast<btTriangleCallback&>(fall) : cast;
+  const bool rising = path.x() == 0 && path.z() == 0 && path.y() > 0 && from.getBasis() == btMatrix3x3::getIdentity();
+  RisingCapsule rise(cast, terrainToWorld, from.getOrigin().y() - capsule.getHalfHeight());
+  btTriangleCallback& next = falling  ? static_cast<btTriangleCallback&>(fall)
+                             : rising ? static_cast<btTriangleCallback&>(rise)
+                                      : cast;
   ReachableTriangles reachable(next, terrainToWorld, {from.getOrigin().x(), from.getOrigin().z()},
                                {to.getOrigin().x(), to.getOrigin().z()}, reach);
   terrain.processAllTriangles(&reachable, lo, hi);
