@@ -124,11 +124,6 @@ function(wr_test name)
   wr_link(${name} ${ARG_DEPS} wr_core)
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock wr_test_main)
   wr_target_defaults(${name})
-  # The test files themselves are built for a quick compile (a third less time than at -O2);
-  # the libraries they drive keep the release optimisation, so the tests still exercise it.
-  if(CMAKE_BUILD_TYPE STREQUAL "Release")
-    target_compile_options(${name} PRIVATE -O1)
-  endif()
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "WR_ASSETS_DIR=${WR_ASSETS_DIR}")
 endfunction()
