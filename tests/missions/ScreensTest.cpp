@@ -11,6 +11,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "support/BundledGame.h"
 #include "support/MissionScene.h"
 
@@ -200,7 +201,12 @@ TEST(ScreensTest, NextButtonHidesItselfFromTheLastLevelOn) {
     MissionScene s;
     for (int i = 0; i < 3; ++i) s.AddLevel();
     rt::GameObject* next = s.engine.CreateObject("NextButton", &s.completedPanel->transform());
-    next->AddComponent<game::NextHideAfterLastLevel>()->LastLevel = 2;  // level 3 is the last
+    rt::GameObject* home = s.engine.CreateObject("HomeButton", &s.completedPanel->transform());
+    next->AddComponent<rt::RectTransform>()->anchoredPosition = {150, -200};
+    home->AddComponent<rt::RectTransform>()->anchoredPosition = {-150, -200};
+    auto* hide = next->AddComponent<game::NextHideAfterLastLevel>();
+    hide->LastLevel = 2;  // level 3 is the last
+    hide->Partner = home;
     game::MainMenuManager::LevelNumber() = c.level;
     s.Build();
     s.Frames(1);
@@ -208,6 +214,8 @@ TEST(ScreensTest, NextButtonHidesItselfFromTheLastLevelOn) {
     s.Frames(1);
     EXPECT_TRUE(s.completedPanel->ActiveSelf());
     EXPECT_EQ(next->ActiveSelf(), c.shown) << "level " << c.level;
+    EXPECT_EQ(home->GetComponent<rt::RectTransform>()->anchoredPosition, rt::Vec2(c.shown ? -150 : 0, -200))
+        << "level " << c.level << ": Home alone takes the middle";
   }
 }
 
