@@ -124,6 +124,14 @@ function(wr_test name)
   wr_link(${name} ${ARG_DEPS} wr_core)
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock wr_test_main)
   wr_target_defaults(${name})
+  target_precompile_headers(${name} REUSE_FROM wr_test_main)
+  # GCC 12 reads the standard library's string code from the precompiled headers as if it
+  # were the test's own, and warns of out-of-bounds copies in string concatenation that cannot
+  # happen; the sanitizer build still catches real ones when the tests run.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${name} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread
+                                             -Wno-restrict)
+  endif()
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "WR_ASSETS_DIR=${WR_ASSETS_DIR}")
 endfunction()
