@@ -17,7 +17,11 @@
 // runtime's crowd over a few hundred frames and replayed in passes, each from the agents as
 // recording found them, its first second untimed while they search their paths again), and the physics the herd
 // needs, a bare Bullet world whose two hit colliders per animal follow their agents each
-// fixed step. main prints whole herd frame / bare herd frame.
+// fixed step. main prints whole herd frame / bare herd frame by the thread's cycles (with its
+// instructions and CPU time beside them; see support/CpuCounters.h), once from the two
+// benchmarks and once from BM_HerdSideBySide/N, which takes both in turns and holds better on
+// a busy machine; then the cost per gazelle at each herd size and how much that grows from
+// 100 to 1,000 gazelles.
 //
 // Sight cones and free wanderers, 100 to 1,000 of each, in the small wild the animals' tests
 // build (one 1/30 s frame of the whole runtime per iteration):
@@ -42,6 +46,7 @@
 #include "platform/setup/StandardSystems.h"
 #include "platform/terrain/Terrain.h"
 #include "RatioReporter.h"
+#include "support/CpuCounters.h"
 
 #include <DetourCrowd.h>
 #include <DetourNavMesh.h>
@@ -135,6 +140,7 @@ void BM_HuntingHerd(benchmark::State& state) {
   Hunt hunt(animals);
   const rt::NavSystem& nav = hunt.engine.Get<rt::NavSystem>();
   double logic = 0, crowd = 0, sync = 0;
+  benchsupport::CpuMeter meter(state);
   for (auto _ : state) {
     hunt.engine.Frame(kFrame);
     const rt::NavStats& s = nav.Stats();
@@ -143,6 +149,7 @@ void BM_HuntingHerd(benchmark::State& state) {
     crowd += s.lastCrowdMs;
     sync += s.lastSyncMs;
   }
+  meter.Finish();
   const auto frames = static_cast<double>(state.iterations());
   state.counters["animals"] = static_cast<double>(nav.Stats().agents);
   state.counters["logic_ms"] = logic / frames;
@@ -326,19 +333,50 @@ void BM_BareHerd(benchmark::State& state) {
   const int animals = static_cast<int>(state.range(0));
   Hunt hunt(animals);
   BareHerd bare(hunt, 300);
+  benchsupport::CpuMeter meter(state);
   for (auto _ : state) {
     // Each pass starts untimed: its agents search their first paths, which the herd had done.
     if (bare.PassDone()) {
       state.PauseTiming();
+      meter.Pause();
       bare.Restart();
       for (int i = 0; i < 30; ++i) bare.Frame(kFrame);
+      meter.Resume();
       state.ResumeTiming();
     }
     bare.Frame(kFrame);
   }
+  meter.Finish();
   state.counters["animals"] = static_cast<double>(bare.hits.size());
 }
 BENCHMARK(BM_BareHerd)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+// The herd and its bare crowd in turns of a few frames, each frame measured on its own: both
+// see the same load from moment to moment, so their ratio holds where the separate
+// benchmarks' ratio swings with what else the machine is doing between them.
+void BM_HerdSideBySide(benchmark::State& state) {
+  const int animals = static_cast<int>(state.range(0));
+  Hunt recorded(animals);
+  BareHerd bare(recorded, 300);
+  // Recording ran the first hunt on; a second one, built alike, plays from where
+  // BM_HuntingHerd starts. Its terrain, enabled last, is the active one.
+  Hunt hunt(animals);
+  benchsupport::PairedMeter meter(state);
+  constexpr int kTurn = 3;  // frames
+  for (auto _ : state) {
+    for (int i = 0; i < kTurn; ++i) meter.Measure(0, [&] { hunt.engine.Frame(kFrame); });
+    for (int i = 0; i < kTurn; ++i) {
+      // As in BM_BareHerd, each pass starts with a second left out.
+      if (bare.PassDone()) {
+        bare.Restart();
+        for (int j = 0; j < 30; ++j) bare.Frame(kFrame);
+      }
+      meter.Measure(1, [&] { bare.Frame(kFrame); });
+    }
+  }
+  meter.Finish("herd", "bare", kTurn);
+}
+BENCHMARK(BM_HerdSideBySide)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 // Grid cell `i` of a square grid of `count` cells `spacing` m apart, centred on the origin.
 rt::Vec3 Cell(int i, int count, float spacing) {
@@ -402,6 +440,27 @@ void BM_Wanderers(benchmark::State& state) {
 }
 BENCHMARK(BM_Wanderers)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond)->MinTime(2);
 
+// A herd ten times the size may cost this much more per gazelle and still count as growing
+// linearly: its larger working set alone misses the caches more often.
+constexpr double kLinearGrowth = 1.25;
+
+// A cost per gazelle and frame: "8412 cycles (3.21 us)", or CPU time alone without cycle counts.
+std::string PerGazelle(const benchsupport::Cost& c, int animals) {
+  char text[64];
+  const double us = c.time * 1000 / animals;  // the benchmarks' unit is the millisecond
+  if (c.cycles > 0)
+    std::snprintf(text, sizeof text, "%.0f cycles (%.2f us)", c.cycles / animals, us);
+  else
+    std::snprintf(text, sizeof text, "%.2f us", us);
+  return text;
+}
+
+// How much the cost per gazelle of `name` grows from 100 to 1,000 gazelles (0: not run).
+double Growth(const benchsupport::RatioReporter& reporter, const std::string& name) {
+  const double small = reporter.Of(name + "/100").Work() / 100, large = reporter.Of(name + "/1000").Work() / 1000;
+  return small > 0 && large > 0 ? large / small : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -411,10 +470,28 @@ int main(int argc, char** argv) {
   for (int animals : {100, 1000}) {
     const std::string herd = "BM_HuntingHerd/" + std::to_string(animals);
     const std::string bare = "BM_BareHerd/" + std::to_string(animals);
-    if (const double ratio = reporter.Ratio(herd, bare); ratio > 0) {
-      std::printf("herd frame / bare crowd and hit colliders, %d gazelles: %.3f (%.1f and %.1f us per gazelle)\n",
-                  animals, ratio, reporter.Time(herd) * 1000 / animals, reporter.Time(bare) * 1000 / animals);
+    if (const benchsupport::Ratios ratio = reporter.Ratio(herd, bare); ratio.Work() > 0)
+      std::printf("herd frame / bare crowd and hit colliders, %d gazelles: %s\n", animals, ratio.Text().c_str());
+    if (const benchsupport::Ratios paired = reporter.Paired("BM_HerdSideBySide/" + std::to_string(animals));
+        paired.Work() > 0)
+      std::printf("herd frame / bare crowd and hit colliders, %d gazelles, side by side: %s\n", animals,
+                  paired.Text().c_str());
+  }
+  for (const char* name : {"BM_HuntingHerd", "BM_BareHerd"}) {
+    std::string sizes;
+    for (int animals : {50, 100, 200, 1000}) {
+      const benchsupport::Cost c = reporter.Of(std::string(name) + "/" + std::to_string(animals));
+      if (c.Work() > 0) sizes += "  " + std::to_string(animals) + ": " + PerGazelle(c, animals);
     }
+    if (!sizes.empty()) std::printf("per gazelle and frame, %s:%s\n", name, sizes.c_str());
+  }
+  const double herd = Growth(reporter, "BM_HuntingHerd"), bare = Growth(reporter, "BM_BareHerd");
+  if (herd > 0) {
+    std::printf("cost per gazelle at 1000 over at 100 (%s): herd %.3f", reporter.Of("BM_HuntingHerd/100").cycles > 0
+                ? "cycles" : "CPU time", herd);
+    if (bare > 0) std::printf(", bare crowd %.3f", bare);
+    std::printf(": %s (linear within %.2f)\n", herd <= kLinearGrowth ? "grows linearly" : "grows faster than linearly",
+                kLinearGrowth);
   }
   benchmark::Shutdown();
   return 0;

@@ -7,7 +7,11 @@
 //   bullet_us  of that, the physics library's step (µs),
 //   crowd_us   of that, the crowd's update (µs),
 //   ratio      frame over bullet plus crowd: what the game and runtime add on top of them,
-//   speedup    simulated over wall-clock seconds of the timed frames.
+//   speedup    simulated over wall-clock seconds of the timed frames,
+//   frame_cycles  the thread's user-mode cycles per frame, where the machine counts them,
+//   own_speedup   simulated seconds over the thread's own: its cycles per frame at the CPU's
+//              nominal clock, or its CPU time where cycles are not counted. Time the thread
+//              spent descheduled on a busy machine lowers speedup but not this.
 // The table at the end marks a level "ok" when it plays at 500× real time or better, or
 // within 1.25× of its bare physics and crowd.
 
@@ -21,6 +25,7 @@
 #include "session/Session.h"
 
 #include "BundledLevels.h"
+#include "support/CpuCounters.h"
 
 #include <benchmark/benchmark.h>
 
@@ -48,8 +53,15 @@ int TimedFrames() {
 
 struct LevelCost {
   double frameUs = 0, bulletUs = 0, crowdUs = 0;
+  double frameCycles = 0;  // 0 where cycles are not counted
+  double frameCpuUs = 0;   // the thread's CPU time per frame (µs)
   double Ratio() const { return bulletUs + crowdUs > 0 ? frameUs / (bulletUs + crowdUs) : 0; }
   double Speedup() const { return frameUs > 0 ? kFrame * 1e6 / frameUs : 0; }
+  double OwnSpeedup() const {
+    const double hz = benchmark::CPUInfo::Get().cycles_per_second;
+    if (frameCycles > 0 && hz > 0) return kFrame * hz / frameCycles;
+    return frameCpuUs > 0 ? kFrame * 1e6 / frameCpuUs : 0;
+  }
 };
 
 std::map<int, LevelCost>& Costs() {
@@ -78,6 +90,8 @@ void PlayLevel(benchmark::State& state) {
     state.ResumeTiming();
 
     LevelCost total;
+    benchsupport::CpuCounters& counters = benchsupport::CpuCounters::ThisThread();
+    const benchsupport::CpuWork start = counters.Read();
     for (int i = 0; i < frames; ++i) {
       engine.Frame(kFrame);
       const rt::FrameStats& s = engine.Stats();
@@ -85,6 +99,9 @@ void PlayLevel(benchmark::State& state) {
       total.bulletUs += s.bulletStepMs * 1e3;
       if (nav) total.crowdUs += nav->Stats().lastCrowdMs * 1e3;
     }
+    const benchsupport::CpuWork work = counters.Read() - start;
+    total.frameCycles = work.cycles / frames;
+    total.frameCpuUs = work.cpuSeconds * 1e6 / frames;
     total.frameUs /= frames;
     total.bulletUs /= frames;
     total.crowdUs /= frames;
@@ -94,18 +111,22 @@ void PlayLevel(benchmark::State& state) {
     state.counters["crowd_us"] = total.crowdUs;
     state.counters["ratio"] = total.Ratio();
     state.counters["speedup"] = total.Speedup();
+    if (counters.Counted()) state.counters["frame_cycles"] = total.frameCycles;
+    state.counters["own_speedup"] = total.OwnSpeedup();
   }
 }
 
 
 void PrintTable() {
   if (Costs().empty()) return;
-  std::printf("\n%-6s %10s %10s %10s %14s %9s  %s\n", "level", "frame_us", "bullet_us", "crowd_us",
-              "ratio_to_bare", "speedup", "goal");
+  std::printf("\n%-6s %10s %10s %10s %14s %9s %13s %12s  %s\n", "level", "frame_us", "bullet_us", "crowd_us",
+              "ratio_to_bare", "speedup", "frame_kcycles", "own_speedup", "goal");
   for (const auto& [level, c] : Costs()) {
     const bool ok = c.Speedup() >= kGoalSpeedup || (c.Ratio() > 0 && c.Ratio() <= kGoalRatio);
-    std::printf("%-6d %10.1f %10.1f %10.1f %14.2f %9.0f  %s\n", level, c.frameUs, c.bulletUs, c.crowdUs, c.Ratio(),
-                c.Speedup(), ok ? "ok" : "not met");
+    char kcycles[32] = "-";
+    if (c.frameCycles > 0) std::snprintf(kcycles, sizeof kcycles, "%.1f", c.frameCycles / 1e3);
+    std::printf("%-6d %10.1f %10.1f %10.1f %14.2f %9.0f %13s %12.0f  %s\n", level, c.frameUs, c.bulletUs, c.crowdUs,
+                c.Ratio(), c.Speedup(), kcycles, c.OwnSpeedup(), ok ? "ok" : "not met");
   }
 }
 

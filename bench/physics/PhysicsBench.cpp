@@ -2,7 +2,10 @@
 // fleet of four-wheeled vehicles: a box chassis and four ball wheels on motor-driven hinges,
 // with friction, drag, angular drag and spin clamps) built once through the runtime
 // (components, Transform sync, contact events) and once directly in Bullet, stepped alike.
-// Prints the ratio of the two at 20 and 100 vehicles.
+// Prints the ratio of the two at 20 and 100 vehicles, by the thread's cycles (with its
+// instructions and CPU time beside them; see support/CpuCounters.h): once from the two
+// benchmarks of each build, once from both builds stepped in turns in one benchmark, which
+// holds better on a busy machine.
 //
 // The set-up runs both worlds side by side for a few hundred steps first and stops the
 // program unless they agree by outcome (chassis speed, wheel spin, distance driven and ride
@@ -16,6 +19,7 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
 #include "RatioReporter.h"
+#include "support/CpuCounters.h"
 
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
@@ -297,7 +301,9 @@ void BM_VehiclesThroughRuntime(benchmark::State& state) {
   const int vehicles = static_cast<int>(state.range(0));
   RuntimeWorld w(vehicles);
   for (int i = 0; i < 20; ++i) w.Step();
+  benchsupport::CpuMeter meter(state);
   for (auto _ : state) w.Step();
+  meter.Finish();
   state.counters["bodies"] = vehicles * 5;
 }
 BENCHMARK(BM_VehiclesThroughRuntime)->Arg(20)->Arg(100)->Unit(benchmark::kMicrosecond);
@@ -306,10 +312,38 @@ void BM_VehiclesDirectlyInBullet(benchmark::State& state) {
   const int vehicles = static_cast<int>(state.range(0));
   BulletWorld w(vehicles);
   for (int i = 0; i < 20; ++i) w.Step();
+  benchsupport::CpuMeter meter(state);
   for (auto _ : state) w.Step();
+  meter.Finish();
   state.counters["bodies"] = vehicles * 5;
 }
 BENCHMARK(BM_VehiclesDirectlyInBullet)->Arg(20)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+// Both builds stepped in turns of a few steps, each turn measured on its own: the two see the
+// same load from moment to moment, so their ratio holds where the separate benchmarks' ratio
+// swings with what else the machine is doing between them. A turn of several steps lets each
+// build find its own data back in the caches, as it does when stepped alone.
+void BM_VehiclesSideBySide(benchmark::State& state) {
+  const int vehicles = static_cast<int>(state.range(0));
+  RuntimeWorld runtime(vehicles);
+  BulletWorld direct(vehicles);
+  for (int i = 0; i < 20; ++i) {
+    runtime.Step();
+    direct.Step();
+  }
+  benchsupport::PairedMeter meter(state);
+  constexpr int kTurn = 5;  // steps
+  for (auto _ : state) {
+    meter.Measure(0, [&] {
+      for (int i = 0; i < kTurn; ++i) runtime.Step();
+    });
+    meter.Measure(1, [&] {
+      for (int i = 0; i < kTurn; ++i) direct.Step();
+    });
+  }
+  meter.Finish("runtime", "direct", kTurn);
+}
+BENCHMARK(BM_VehiclesSideBySide)->Arg(20)->Arg(100)->Unit(benchmark::kMicrosecond)->MinTime(2);
 
 }  // namespace
 
@@ -319,9 +353,14 @@ int main(int argc, char** argv) {
   benchsupport::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   for (int vehicles : {20, 100}) {
-    const double ratio = reporter.Ratio("BM_VehiclesThroughRuntime/" + std::to_string(vehicles),
-                                        "BM_VehiclesDirectlyInBullet/" + std::to_string(vehicles));
-    if (ratio > 0) std::printf("runtime / direct Bullet, per step of %d vehicles: %.3f\n", vehicles, ratio);
+    const benchsupport::Ratios ratio = reporter.Ratio("BM_VehiclesThroughRuntime/" + std::to_string(vehicles),
+                                                      "BM_VehiclesDirectlyInBullet/" + std::to_string(vehicles));
+    if (ratio.Work() > 0)
+      std::printf("runtime / direct Bullet, per step of %d vehicles: %s\n", vehicles, ratio.Text().c_str());
+    if (const benchsupport::Ratios paired = reporter.Paired("BM_VehiclesSideBySide/" + std::to_string(vehicles));
+        paired.Work() > 0)
+      std::printf("runtime / direct Bullet, per step of %d vehicles, side by side: %s\n", vehicles,
+                  paired.Text().c_str());
   }
   benchmark::Shutdown();
   return 0;
