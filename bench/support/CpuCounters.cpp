@@ -1,6 +1,7 @@
 #include "support/CpuCounters.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -21,9 +22,8 @@ namespace {
 
 // Said once per program, whichever thread finds out first.
 void SayFallback(const char* why) {
-  static bool said = false;
-  if (said) return;
-  said = true;
+  static std::atomic<bool> said{false};
+  if (said.exchange(true)) return;
   std::fprintf(stderr, "cpu counters: cannot count this thread's cycles and instructions (%s); "
                "ratios fall back to CPU time\n", why);
 }

@@ -4,9 +4,9 @@
 // counters, beside the thread's CPU time. Cycles and instructions grow only while the thread
 // itself runs in user mode, so time it spends descheduled, or in the kernel, adds nothing.
 //
-// A thread's counters open on its first Read and stay open for the thread's life. Where they
+// A thread's counters open on its first use and stay open for the thread's life. Where they
 // cannot be opened (no performance monitoring unit, as in many virtual machines; a kernel
-// that forbids them; another OS) the first Read says so once on stderr and the reader goes on
+// that forbids them; another OS) the program says so once on stderr and the reader goes on
 // with CPU time alone: Counted() is false and cycles and instructions read 0. Nothing fails.
 //
 // CpuMeter wraps a benchmark's timed loop: it counts while the loop runs (Pause and Resume
