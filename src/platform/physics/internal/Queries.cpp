@@ -173,21 +173,67 @@ class TerrainCastCallback final : public btTriangleConvexcastCallback {
   const btCollisionObject* object_;
 };
 
+// An upright capsule's axis on its way, for testing a triangle's plane: the ends of the axis
+// where the capsule starts and where it ends (world, m), and the distance (m) from a plane
+// past which no part of the capsule comes near enough to a triangle in it to count. A
+// clearance of 0 tests no planes.
+struct AxisWay {
+  btVector3 ends[4];
+  float clearance = 0;
+};
+
+AxisWay UprightAxisWay(const btVector3& from, const btVector3& to, float halfHeight, float clearance) {
+  const btVector3 up(0, halfHeight, 0);
+  return {{from - up, from + up, to - up, to + up}, clearance};
+}
+
+// Whether the capsule stays on one side of the triangle's plane, farther off than the
+// clearance all along its way: the distance of a point moving straight changes linearly, so
+// the ends of its axis at both ends of the way bound it.
+bool ClearOfPlane(const btVector3 (&t)[3], const AxisWay& way) {
+  btVector3 n = (t[1] - t[0]).cross(t[2] - t[0]);
+  const float length = n.length();
+  if (!(length > 1e-12f)) return false;
+  n /= length;
+  float lowest = std::numeric_limits<float>::infinity(), highest = -lowest;
+  for (const btVector3& p : way.ends) {
+    const float d = n.dot(p - t[0]);
+    lowest = std::min(lowest, d);
+    highest = std::max(highest, d);
+  }
+  return lowest > way.clearance || highest < -way.clearance;
+}
+
 // Hands on only the triangles an upright capsule can reach on its way: those whose shadow on
 // the level plane comes within `reach` of the path its axis's shadow takes (a point for a
-// capsule standing still). The others would each be cast or tested against, a convex query of
-// its own, only to be missed; what is found, and in what order the rest are tried, stays the
-// same.
+// capsule standing still), and, given a way with a clearance, whose plane it comes within
+// that clearance of. The others would each be cast or tested against, a convex query of its
+// own, only to be missed; what is found, and in what order the rest are tried, stays the same.
 class ReachableTriangles final : public btTriangleCallback {
  public:
-  ReachableTriangles(btTriangleCallback& next, const btTransform& terrainToWorld, Flat from, Flat to, float reach)
-      : next_(next), toWorld_(terrainToWorld), from_(from), to_(to), reach_(reach) {}
+  ReachableTriangles(btTriangleCallback& next, const btTransform& terrainToWorld, Flat from, Flat to, float reach,
+                     const AxisWay& way)
+      : next_(next), toWorld_(terrainToWorld), from_(from), to_(to), reach_(reach), way_(way) {
+    // The boxes' test leaves a millimetre to the exact one, so that it never drops a triangle
+    // the exact one would keep.
+    const float grow = reach + 1e-3f;
+    lo_ = {std::min(from.x, to.x) - grow, std::min(from.z, to.z) - grow};
+    hi_ = {std::max(from.x, to.x) + grow, std::max(from.z, to.z) + grow};
+  }
   void processTriangle(btVector3* triangle, int part, int index) override {
+    btVector3 world[3];
     Flat shadow[3];
     for (int i = 0; i < 3; ++i) {
-      const btVector3 world = toWorld_ * triangle[i];
-      shadow[i] = {world.x(), world.z()};
+      world[i] = toWorld_ * triangle[i];
+      shadow[i] = {world[i].x(), world[i].z()};
     }
+    // The shadow's box apart from the path's box by more than the reach: the shadow is too.
+    if (std::max({shadow[0].x, shadow[1].x, shadow[2].x}) < lo_.x ||
+        std::min({shadow[0].x, shadow[1].x, shadow[2].x}) > hi_.x ||
+        std::max({shadow[0].z, shadow[1].z, shadow[2].z}) < lo_.z ||
+        std::min({shadow[0].z, shadow[1].z, shadow[2].z}) > hi_.z)
+      return;
+    if (way_.clearance > 0 && ClearOfPlane(world, way_)) return;
     if (DistanceToTriangle(from_, to_, shadow) > reach_) return;
     next_.processTriangle(triangle, part, index);
   }
@@ -197,21 +243,25 @@ class ReachableTriangles final : public btTriangleCallback {
   const btTransform& toWorld_;
   Flat from_, to_;
   float reach_;
+  const AxisWay& way_;
+  Flat lo_{0, 0}, hi_{0, 0};
 };
 
 // A terrain as a contact test of an upright capsule standing at `at` sees it: the same shape,
-// margin and collider, handing on only the triangles within `reach` of the capsule's axis.
+// margin and collider, handing on only the triangles within `reach` of the capsule's axis
+// (and, given a clearance, near enough to the capsule's axis `way`).
 class ReachableTerrain final : public btConcaveShape {
  public:
-  ReachableTerrain(const btConcaveShape& terrain, const btTransform& terrainToWorld, Flat at, float reach)
-      : terrain_(terrain), toWorld_(terrainToWorld), at_(at), reach_(reach) {
+  ReachableTerrain(const btConcaveShape& terrain, const btTransform& terrainToWorld, Flat at, float reach,
+                   const AxisWay& way)
+      : terrain_(terrain), toWorld_(terrainToWorld), at_(at), reach_(reach), way_(way) {
     m_shapeType = terrain.getShapeType();
     m_collisionMargin = terrain.getMargin();
     setUserIndex(terrain.getUserIndex());
     setUserPointer(terrain.getUserPointer());
   }
   void processAllTriangles(btTriangleCallback* callback, const btVector3& lo, const btVector3& hi) const override {
-    ReachableTriangles reachable(*callback, toWorld_, at_, at_, reach_);
+    ReachableTriangles reachable(*callback, toWorld_, at_, at_, reach_, way_);
     terrain_.processAllTriangles(&reachable, lo, hi);
   }
   void getAabb(const btTransform& t, btVector3& lo, btVector3& hi) const override { terrain_.getAabb(t, lo, hi); }
@@ -225,6 +275,7 @@ class ReachableTerrain final : public btConcaveShape {
   const btTransform& toWorld_;
   Flat at_;
   float reach_;
+  const AxisWay& way_;
 };
 
 // What a ball of `radius` (m) falling straight down by at most `fall` (m) from `centre` first
@@ -425,8 +476,14 @@ void SweepUprightCapsuleOverTerrain(const btCapsuleShape& capsule, const btTrans
   btTriangleCallback& next = falling  ? static_cast<btTriangleCallback&>(fall)
                              : rising ? static_cast<btTriangleCallback&>(rise)
                                       : cast;
+  // A cast reports a touch within a millimetre: planes kept farther off than that, with some
+  // to spare, from the capsule all along its way are never touched.
+  constexpr float kClear = 0.005f;  // m
+  const bool upright = from.getBasis() == btMatrix3x3::getIdentity() && to.getBasis() == btMatrix3x3::getIdentity();
+  const AxisWay way = UprightAxisWay(from.getOrigin(), to.getOrigin(), capsule.getHalfHeight(),
+                                     upright ? capsule.getRadius() + terrain.getMargin() + kClear : 0);
   ReachableTriangles reachable(next, terrainToWorld, {from.getOrigin().x(), from.getOrigin().z()},
-                               {to.getOrigin().x(), to.getOrigin().z()}, reach);
+                               {to.getOrigin().x(), to.getOrigin().z()}, reach, way);
   terrain.processAllTriangles(&reachable, lo, hi);
 }
 
@@ -507,7 +564,8 @@ void WorldImpl::WalkBox(const btVector3& lo, const btVector3& hi, btDbvt::IColli
   }
 }
 
-void WorldImpl::ContactTest(btCollisionObject& probe, btCollisionWorld::ContactResultCallback& cb) {
+void WorldImpl::ContactTest(btCollisionObject& probe, btCollisionWorld::ContactResultCallback& cb,
+                            bool penetrationsOnly) {
   btVector3 lo, hi;
   probe.getCollisionShape()->getAabb(probe.getWorldTransform(), lo, hi);
   // An upright capsule touches only the terrain triangles around its axis. Past its radius and
@@ -517,16 +575,23 @@ void WorldImpl::ContactTest(btCollisionObject& probe, btCollisionWorld::ContactR
   const btCapsuleShape* upright = UprightCapsule(probe.getCollisionShape());
   if (upright && !(probe.getWorldTransform().getBasis() == btMatrix3x3::getIdentity())) upright = nullptr;
   const Flat at{probe.getWorldTransform().getOrigin().x(), probe.getWorldTransform().getOrigin().z()};
+  // Where only overlaps count, triangles whose plane keeps clear of the capsule by more than
+  // the contact's error, with some to spare, could give none.
+  constexpr float kClear = 0.005f;  // m
   auto visit = [&](btBroadphaseProxy* proxy) {
     auto* other = static_cast<btCollisionObject*>(proxy->m_clientObject);
     if (other == &probe || !cb.needsCollision(proxy)) return;
     btCollisionObjectWrapper a(nullptr, probe.getCollisionShape(), &probe, probe.getWorldTransform(), -1, -1);
     const btCollisionShape* otherShape = other->getCollisionShape();
     std::optional<ReachableTerrain> terrain;
+    AxisWay way;
     if (upright && otherShape->getShapeType() == TERRAIN_SHAPE_PROXYTYPE) {
       const auto& concave = *static_cast<const btConcaveShape*>(otherShape);
+      const btVector3& centre = probe.getWorldTransform().getOrigin();
+      way = UprightAxisWay(centre, centre, upright->getHalfHeight(),
+                           penetrationsOnly ? upright->getRadius() + concave.getMargin() + kClear : 0);
       terrain.emplace(concave, other->getWorldTransform(), at,
-                      upright->getRadius() + concave.getMargin() + kContactSlack);
+                      upright->getRadius() + concave.getMargin() + kContactSlack, way);
       otherShape = &*terrain;
     }
     btCollisionObjectWrapper b(nullptr, otherShape, other, other->getWorldTransform(), -1, -1);
@@ -766,7 +831,7 @@ Vec3 WorldImpl::RecoverCharacter(ColliderProxy& self, Vec3 center) {
     self.object->setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
     world_->updateSingleAabb(self.object.get());
     PenetrationCallback cb(*self.object, *this, self);
-    ContactTest(*self.object, cb);
+    ContactTest(*self.object, cb, true);
     if (cb.deepest > -1e-4f) break;
     center += ToRt(cb.normal) * -cb.deepest;
   }

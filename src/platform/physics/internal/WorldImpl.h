@@ -415,7 +415,8 @@ class WorldImpl {
   void WalkRay(const btVector3& from, const btVector3& to, const btVector3& boxMin, const btVector3& boxMax,
                btDbvt::ICollide& visit);
   void WalkBox(const btVector3& lo, const btVector3& hi, btDbvt::ICollide& visit);
-  void ContactTest(btCollisionObject& probe, btCollisionWorld::ContactResultCallback& cb);
+  // `penetrationsOnly`: the callback counts only points of overlap, so nothing clearly apart is tested.
+  void ContactTest(btCollisionObject& probe, btCollisionWorld::ContactResultCallback& cb, bool penetrationsOnly = false);
   void RayTest(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& cb);
   btAlignedObjectArray<const btDbvtNode*> queryStack_;
 };
