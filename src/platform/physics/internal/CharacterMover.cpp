@@ -12,11 +12,34 @@ CharacterMover::CharacterMover(WorldImpl& world, ColliderProxy& capsule, const S
       skin_(std::max(settings.skinWidth, 0.001f)),
       walkableY_(std::cos(Clamp(settings.slopeLimit, 0.0f, 90.0f) * kDeg2Rad)) {}
 
+namespace {
+
+// What a move may sweep against, gathered once for its sweeps and let go when it ends.
+class NearbyForMove {
+ public:
+  NearbyForMove(WorldImpl& world, const ColliderProxy& capsule, Vec3 center, float reach) : world_(world) {
+    world_.GatherNearby(capsule, center, reach);
+  }
+  ~NearbyForMove() { world_.ForgetNearby(); }
+  NearbyForMove(const NearbyForMove&) = delete;
+  NearbyForMove& operator=(const NearbyForMove&) = delete;
+
+ private:
+  WorldImpl& world_;
+};
+
+}  // namespace
+
 CharacterMover::Result CharacterMover::Move(Vec3 start, Vec3 motion, bool grounded) {
   from_ = world_.RecoverCharacter(capsule_, start);
   horizontal_ = Vec3{motion.x, 0, motion.z};
   rise_ = motion.y;
   feet_ = from_.y - settings_.feetBelowCenter;
+  // However the sweeps go, none ends farther from the start than four slides across, the step
+  // up, the rise or fall and the probe below (a sweep past that walks the broadphase itself).
+  const float reach = 4 * Magnitude(horizontal_) + std::max(settings_.stepOffset, 0.0f) + std::abs(rise_) + 2 * skin_;
+  constexpr float kSpare = 0.05f;  // m
+  const NearbyForMove nearby(world_, capsule_, from_, reach + kSpare);
   const bool stepping = grounded && settings_.stepOffset > 0 && SqrMagnitude(horizontal_) > 0;
   Result result = Attempt(stepping ? settings_.stepOffset : 0);
   // A step that lands nowhere or on a slope too steep is undone: walk without it.

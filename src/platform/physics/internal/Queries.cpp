@@ -540,19 +540,90 @@ bool FallOntoLevelBox(const btCapsuleShape& capsule, const btVector3& from, floa
 
 }  // namespace
 
+namespace {
+
+// A ray (or a box swept along it) as the broadphase's walk tests it against each node's box.
+struct WalkedRay {
+  btScalar length = 0;
+  btVector3 inverse{0, 0, 0};
+  unsigned int signs[3] = {0, 0, 0};
+
+  WalkedRay(const btVector3& from, const btVector3& to) {
+    btVector3 dir = to - from;
+    length = dir.length();
+    if (!(length > 0)) return;
+    dir /= length;
+    inverse = btVector3(dir[0] == 0 ? BT_LARGE_FLOAT : 1 / dir[0], dir[1] == 0 ? BT_LARGE_FLOAT : 1 / dir[1],
+                        dir[2] == 0 ? BT_LARGE_FLOAT : 1 / dir[2]);
+    for (int i = 0; i < 3; ++i) signs[i] = inverse[i] < 0;
+  }
+};
+
+// Collects the leaves a walk meets whose object a character may hit.
+class GatherLeaves final : public btDbvt::ICollide {
+ public:
+  GatherLeaves(const WorldImpl& world, const ColliderProxy& self, std::vector<const btDbvtNode*>& out)
+      : world_(world), self_(self), out_(out) {}
+  void Process(const btDbvtNode* leaf) override {
+    const auto* proxy = static_cast<const btBroadphaseProxy*>(leaf->data);
+    for (const ColliderProxy* c :
+         WorldImpl::CollidersOf(*static_cast<const btCollisionObject*>(proxy->m_clientObject))) {
+      if (world_.CharacterMayHit(self_, *c)) {
+        out_.push_back(leaf);
+        return;
+      }
+    }
+  }
+
+ private:
+  const WorldImpl& world_;
+  const ColliderProxy& self_;
+  std::vector<const btDbvtNode*>& out_;
+};
+
+}  // namespace
+
 void WorldImpl::WalkRay(const btVector3& from, const btVector3& to, const btVector3& boxMin, const btVector3& boxMax,
                         btDbvt::ICollide& visit) {
-  btVector3 dir = to - from;
-  const btScalar length = dir.length();
-  if (!(length > 0)) return;
-  dir /= length;
-  const btVector3 inverse(dir[0] == 0 ? BT_LARGE_FLOAT : 1 / dir[0], dir[1] == 0 ? BT_LARGE_FLOAT : 1 / dir[1],
-                          dir[2] == 0 ? BT_LARGE_FLOAT : 1 / dir[2]);
-  unsigned int signs[3] = {inverse[0] < 0, inverse[1] < 0, inverse[2] < 0};
+  WalkedRay ray(from, to);
+  if (!(ray.length > 0)) return;
   auto& broadphase = static_cast<btDbvtBroadphase&>(*broadphase_);
   for (btDbvt& set : broadphase.m_sets) {
     if (set.m_root)
-      set.rayTestInternal(set.m_root, from, to, inverse, signs, length, boxMin, boxMax, queryStack_, visit);
+      set.rayTestInternal(set.m_root, from, to, ray.inverse, ray.signs, ray.length, boxMin, boxMax, queryStack_, visit);
+  }
+}
+
+void WorldImpl::GatherNearby(const ColliderProxy& self, Vec3 center, float reach) {
+  nearby_.self = nullptr;
+  nearby_.leaves.clear();
+  if (!self.shape.shape) return;
+  // Room for every leaf there is, taken when the broadphase grows, so that steady frames
+  // allocate nothing however many are near.
+  auto& broadphase = static_cast<btDbvtBroadphase&>(*broadphase_);
+  const size_t leaves = static_cast<size_t>(broadphase.m_sets[0].m_leaves + broadphase.m_sets[1].m_leaves);
+  if (nearby_.leaves.capacity() < leaves) nearby_.leaves.reserve(std::max<size_t>(64, 2 * leaves));
+  btVector3 boxMin, boxMax;
+  self.shape.shape->getAabb(btTransform::getIdentity(), boxMin, boxMax);
+  const btVector3 c = ToBt(center), grow(reach, reach, reach);
+  nearby_.lo = c + boxMin - grow;
+  nearby_.hi = c + boxMax + grow;
+  GatherLeaves gather(*this, self, nearby_.leaves);
+  WalkBox(nearby_.lo, nearby_.hi, gather);
+  nearby_.self = &self;
+}
+
+// A leaf passes the walk's test of its own box exactly when the walk reaches it: every node
+// above it holds its box, so passes too, and rounding keeps that order. The leaves were
+// gathered in the walk's order, so the same leaves come in the same order.
+void WorldImpl::ScanNearby(const btVector3& from, const btVector3& to, const btVector3& boxMin,
+                           const btVector3& boxMax, btDbvt::ICollide& visit) const {
+  WalkedRay ray(from, to);
+  if (!(ray.length > 0)) return;
+  for (const btDbvtNode* leaf : nearby_.leaves) {
+    const btVector3 bounds[2] = {leaf->volume.Mins() - boxMax, leaf->volume.Maxs() - boxMin};
+    btScalar tmin = 1;
+    if (btRayAabb2(from, ray.inverse, ray.signs, bounds, tmin, 0, ray.length)) visit.Process(leaf);
   }
 }
 
@@ -790,9 +861,20 @@ WorldImpl::SweepHit WorldImpl::SweepCharacter(ColliderProxy& self, Vec3 from, Ve
   // An upright capsule reaches only the terrain triangles along its way.
   const btCapsuleShape* upright = UprightCapsule(shape);
   const bool falling = a.x() == b.x() && a.z() == b.z() && b.y() < a.y();
+  // Within what the move gathered, with a centimetre to spare for the walk's rounding, its
+  // leaves stand for the walk (and were kept only where the capsule may hit them).
+  constexpr float kSpare = 0.01f;  // m
+  btVector3 sweptLo = a, sweptHi = a;
+  sweptLo.setMin(b);
+  sweptHi.setMax(b);
+  sweptLo += lo - btVector3(kSpare, kSpare, kSpare);
+  sweptHi += hi + btVector3(kSpare, kSpare, kSpare);
+  const bool gathered = nearby_.self == &self && nearby_.lo.x() <= sweptLo.x() && nearby_.lo.y() <= sweptLo.y() &&
+                        nearby_.lo.z() <= sweptLo.z() && sweptHi.x() <= nearby_.hi.x() &&
+                        sweptHi.y() <= nearby_.hi.y() && sweptHi.z() <= nearby_.hi.z();
   auto visit = [&](btBroadphaseProxy* proxy) {
     auto* other = static_cast<btCollisionObject*>(proxy->m_clientObject);
-    if (!cb.needsCollision(proxy)) return;
+    if (!gathered && !cb.needsCollision(proxy)) return;
     const btCollisionShape* otherShape = other->getCollisionShape();
     if (upright && otherShape->getShapeType() == TERRAIN_SHAPE_PROXYTYPE) {
       SweepUprightCapsuleOverTerrain(*upright, start, end, *other, *static_cast<const btConcaveShape*>(otherShape), cb);
@@ -803,7 +885,8 @@ WorldImpl::SweepHit WorldImpl::SweepCharacter(ColliderProxy& self, Vec3 from, Ve
     btCollisionWorld::objectQuerySingle(shape, start, end, other, otherShape, other->getWorldTransform(), cb, 0);
   };
   LeafCall<decltype(visit)> call(visit);
-  WalkRay(a, b, lo, hi, call);
+  if (gathered) ScanNearby(a, b, lo, hi, call);
+  else WalkRay(a, b, lo, hi, call);
   if (!cb.hasHit() || !cb.collider) return out;
   out.hit = true;
   out.fraction = cb.m_closestHitFraction;

@@ -271,6 +271,11 @@ class WorldImpl {
   };
   // Sweeps a character's capsule (centre positions, m) against what it may touch.
   SweepHit SweepCharacter(ColliderProxy& self, Vec3 from, Vec3 to);
+  // For the sweeps of one move: gathers once what the capsule may touch within `reach` (m) of
+  // `center` (world), which its sweeps inside that reach then scan instead of walking the
+  // broadphase, until ForgetNearby. The broadphase must not change in between.
+  void GatherNearby(const ColliderProxy& self, Vec3 center, float reach);
+  void ForgetNearby() { nearby_.self = nullptr; }
   // Pushes a character's capsule centre out of what it overlaps.
   Vec3 RecoverCharacter(ColliderProxy& self, Vec3 center);
   void PlaceCharacter(ColliderProxy& self, Vec3 center);
@@ -419,6 +424,15 @@ class WorldImpl {
   void ContactTest(btCollisionObject& probe, btCollisionWorld::ContactResultCallback& cb, bool penetrationsOnly = false);
   void RayTest(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& cb);
   btAlignedObjectArray<const btDbvtNode*> queryStack_;
+  struct Nearby {
+    const ColliderProxy* self = nullptr;  // whose move gathered them; null when none is under way
+    btVector3 lo{0, 0, 0}, hi{0, 0, 0};   // the box gathered (world, m)
+    std::vector<const btDbvtNode*> leaves;  // in the order a walk of the broadphase meets them
+  };
+  Nearby nearby_;
+  // Calls `visit` with each gathered leaf whose box the swept box meets, as WalkRay would.
+  void ScanNearby(const btVector3& from, const btVector3& to, const btVector3& boxMin, const btVector3& boxMax,
+                  btDbvt::ICollide& visit) const;
 };
 
 }  // namespace rt::phys
