@@ -137,6 +137,15 @@ bool Cross(Flat a, Flat b, Flat c, Flat d) {
 // Distance (m) in the level plane from the segment a -> b (a point when a == b) to the
 // triangle t: 0 where they meet.
 float DistanceToTriangle(Flat a, Flat b, const Flat (&t)[3]) {
+  // A point (a capsule going straight up or down) meets no edge and is as far from each as
+  // its one end: the same distances, each taken once.
+  if (a.x == b.x && a.z == b.z) {
+    if (Inside(a, t)) return 0;
+    float nearest = std::numeric_limits<float>::infinity();
+    for (int i = 0; i < 3; ++i)
+      nearest = std::min({nearest, DistanceToSegment(a, t[i], t[(i + 1) % 3]), DistanceToSegment(t[i], a, a)});
+    return nearest;
+  }
   if (Inside(a, t) || Inside(b, t)) return 0;
   float nearest = std::numeric_limits<float>::infinity();
   for (int i = 0; i < 3; ++i) {
