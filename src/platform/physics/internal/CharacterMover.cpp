@@ -31,15 +31,17 @@ class NearbyForMove {
 }  // namespace
 
 CharacterMover::Result CharacterMover::Move(Vec3 start, Vec3 motion, bool grounded) {
+  // However the sweeps go, none ends farther from the start than four slides across, the step
+  // up, the rise or fall and the probe below, plus what the push-out moves (a query past that
+  // walks the broadphase itself).
+  const float reach = 4 * Magnitude(Vec3{motion.x, 0, motion.z}) + std::max(settings_.stepOffset, 0.0f) +
+                      std::abs(motion.y) + 2 * skin_;
+  constexpr float kSpare = 0.05f;  // m
+  const NearbyForMove nearby(world_, capsule_, start, reach + kSpare);
   from_ = world_.RecoverCharacter(capsule_, start);
   horizontal_ = Vec3{motion.x, 0, motion.z};
   rise_ = motion.y;
   feet_ = from_.y - settings_.feetBelowCenter;
-  // However the sweeps go, none ends farther from the start than four slides across, the step
-  // up, the rise or fall and the probe below (a sweep past that walks the broadphase itself).
-  const float reach = 4 * Magnitude(horizontal_) + std::max(settings_.stepOffset, 0.0f) + std::abs(rise_) + 2 * skin_;
-  constexpr float kSpare = 0.05f;  // m
-  const NearbyForMove nearby(world_, capsule_, from_, reach + kSpare);
   const bool stepping = grounded && settings_.stepOffset > 0 && SqrMagnitude(horizontal_) > 0;
   Result result = Attempt(stepping ? settings_.stepOffset : 0);
   // A step that lands nowhere or on a slope too steep is undone: walk without it.

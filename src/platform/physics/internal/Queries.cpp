@@ -622,11 +622,27 @@ void WorldImpl::GatherNearby(const ColliderProxy& self, Vec3 center, float reach
   nearby_.self = &self;
 }
 
-// A leaf passes the walk's test of its own box exactly when the walk reaches it: every node
+bool WorldImpl::Gathered(const btCollisionObject& self, const btVector3& lo, const btVector3& hi) const {
+  // A centimetre to spare for the walks' rounding.
+  constexpr float kSpare = 0.01f;  // m
+  return nearby_.self && nearby_.self->object.get() == &self && nearby_.lo.x() <= lo.x() - kSpare &&
+         nearby_.lo.y() <= lo.y() - kSpare && nearby_.lo.z() <= lo.z() - kSpare && hi.x() + kSpare <= nearby_.hi.x() &&
+         hi.y() + kSpare <= nearby_.hi.y() && hi.z() + kSpare <= nearby_.hi.z();
+}
+
+// A leaf passes a walk's test of its own box exactly when the walk reaches it: every node
 // above it holds its box, so passes too, and rounding keeps that order. The leaves were
-// gathered in the walk's order, so the same leaves come in the same order.
+// gathered in a walk's order, which moving the capsule's own leaf leaves as it was, so the
+// same leaves come in the same order.
 void WorldImpl::ScanNearby(const btVector3& from, const btVector3& to, const btVector3& boxMin,
                            const btVector3& boxMax, btDbvt::ICollide& visit) const {
+  if (from == to) {
+    const btDbvtVolume volume = btDbvtVolume::FromMM(from + boxMin, from + boxMax);
+    for (const btDbvtNode* leaf : nearby_.leaves) {
+      if (Intersect(leaf->volume, volume)) visit.Process(leaf);
+    }
+    return;
+  }
   WalkedRay ray(from, to);
   if (!(ray.length > 0)) return;
   for (const btDbvtNode* leaf : nearby_.leaves) {
@@ -684,7 +700,10 @@ void WorldImpl::ContactTest(btCollisionObject& probe, btCollisionWorld::ContactR
     dispatcher_->freeCollisionAlgorithm(algorithm);
   };
   LeafCall<decltype(visit)> call(visit);
-  WalkBox(lo, hi, call);
+  // A character's push-out during its move scans what the move gathered.
+  const btVector3 zero(0, 0, 0);
+  if (penetrationsOnly && Gathered(probe, lo, hi)) ScanNearby(zero, zero, lo, hi, call);
+  else WalkBox(lo, hi, call);
 }
 
 void WorldImpl::RayTest(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& cb) {
@@ -870,17 +889,12 @@ WorldImpl::SweepHit WorldImpl::SweepCharacter(ColliderProxy& self, Vec3 from, Ve
   // An upright capsule reaches only the terrain triangles along its way.
   const btCapsuleShape* upright = UprightCapsule(shape);
   const bool falling = a.x() == b.x() && a.z() == b.z() && b.y() < a.y();
-  // Within what the move gathered, with a centimetre to spare for the walk's rounding, its
-  // leaves stand for the walk (and were kept only where the capsule may hit them).
-  constexpr float kSpare = 0.01f;  // m
+  // Within what the move gathered, its leaves stand for the walk (and were kept only where the
+  // capsule may hit them).
   btVector3 sweptLo = a, sweptHi = a;
   sweptLo.setMin(b);
   sweptHi.setMax(b);
-  sweptLo += lo - btVector3(kSpare, kSpare, kSpare);
-  sweptHi += hi + btVector3(kSpare, kSpare, kSpare);
-  const bool gathered = nearby_.self == &self && nearby_.lo.x() <= sweptLo.x() && nearby_.lo.y() <= sweptLo.y() &&
-                        nearby_.lo.z() <= sweptLo.z() && sweptHi.x() <= nearby_.hi.x() &&
-                        sweptHi.y() <= nearby_.hi.y() && sweptHi.z() <= nearby_.hi.z();
+  const bool gathered = self.object && Gathered(*self.object, sweptLo + lo, sweptHi + hi);
   auto visit = [&](btBroadphaseProxy* proxy) {
     auto* other = static_cast<btCollisionObject*>(proxy->m_clientObject);
     if (!gathered && !cb.needsCollision(proxy)) return;

@@ -271,9 +271,9 @@ class WorldImpl {
   };
   // Sweeps a character's capsule (centre positions, m) against what it may touch.
   SweepHit SweepCharacter(ColliderProxy& self, Vec3 from, Vec3 to);
-  // For the sweeps of one move: gathers once what the capsule may touch within `reach` (m) of
-  // `center` (world), which its sweeps inside that reach then scan instead of walking the
-  // broadphase, until ForgetNearby. The broadphase must not change in between.
+  // For one move: gathers once what the capsule may touch within `reach` (m) of `center`
+  // (world), which its push-out and sweeps inside that reach then scan instead of walking the
+  // broadphase, until ForgetNearby. Nothing but the capsule may move in between.
   void GatherNearby(const ColliderProxy& self, Vec3 center, float reach);
   void ForgetNearby() { nearby_.self = nullptr; }
   // Pushes a character's capsule centre out of what it overlaps.
@@ -430,7 +430,10 @@ class WorldImpl {
     std::vector<const btDbvtNode*> leaves;  // in the order a walk of the broadphase meets them
   };
   Nearby nearby_;
-  // Calls `visit` with each gathered leaf whose box the swept box meets, as WalkRay would.
+  // Whether `self`'s move gathered the leaves around the box lo..hi (world, m).
+  bool Gathered(const btCollisionObject& self, const btVector3& lo, const btVector3& hi) const;
+  // Calls `visit` with each gathered leaf whose box the swept box meets, as WalkRay would, or
+  // (from == to) that meets the box from + boxMin .. from + boxMax, as WalkBox would.
   void ScanNearby(const btVector3& from, const btVector3& to, const btVector3& boxMin, const btVector3& boxMax,
                   btDbvt::ICollide& visit) const;
 };
