@@ -228,8 +228,20 @@ class ReachableTriangles final : public btTriangleCallback {
     const float grow = reach + 1e-3f;
     lo_ = {std::min(from.x, to.x) - grow, std::min(from.z, to.z) - grow};
     hi_ = {std::max(from.x, to.x) + grow, std::max(from.z, to.z) + grow};
+    // A terrain that is not turned is only moved: the boxes can be compared in its own frame,
+    // before its corners are carried into the world, with another millimetre for the rounding
+    // of that move.
+    shifted_ = terrainToWorld.getBasis() == btMatrix3x3::getIdentity();
+    const btVector3& o = terrainToWorld.getOrigin();
+    localLo_ = {lo_.x - o.x() - 1e-3f, lo_.z - o.z() - 1e-3f};
+    localHi_ = {hi_.x - o.x() + 1e-3f, hi_.z - o.z() + 1e-3f};
   }
   void processTriangle(btVector3* triangle, int part, int index) override {
+    if (shifted_ && (std::max({triangle[0].x(), triangle[1].x(), triangle[2].x()}) < localLo_.x ||
+                     std::min({triangle[0].x(), triangle[1].x(), triangle[2].x()}) > localHi_.x ||
+                     std::max({triangle[0].z(), triangle[1].z(), triangle[2].z()}) < localLo_.z ||
+                     std::min({triangle[0].z(), triangle[1].z(), triangle[2].z()}) > localHi_.z))
+      return;
     btVector3 world[3];
     Flat shadow[3];
     for (int i = 0; i < 3; ++i) {
@@ -254,6 +266,8 @@ class ReachableTriangles final : public btTriangleCallback {
   float reach_;
   const AxisWay& way_;
   Flat lo_{0, 0}, hi_{0, 0};
+  bool shifted_ = false;
+  Flat localLo_{0, 0}, localHi_{0, 0};
 };
 
 // A terrain as a contact test of an upright capsule standing at `at` sees it: the same shape,
