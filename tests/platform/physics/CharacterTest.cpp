@@ -188,7 +188,7 @@ TEST_F(CharacterTest, WalkingOverATerrainKeepsTheFeetOnItWhateverTheSizeOfItsCel
   }
 }
 
-TEST_F(CharacterTest, ATerrainsCliffStopsTheCharacterWalkingIntoIt) {
+TEST_F(CharacterTest, ATerrainsCliffStopsACharacterWalkingIntoItAndPushesOutOnePutIntoIt) {
   // 0.5 m cells, flat at 0 up to x = 0 and 2 m high from x = 0.5 on: a face far steeper than
   // the slope limit, touched by the capsule's side rather than under its feet.
   rt::GameObject* ground = engine.CreateObject("Ground");
@@ -204,6 +204,14 @@ TEST_F(CharacterTest, ATerrainsCliffStopsTheCharacterWalkingIntoIt) {
   EXPECT_LT(p.x, -0.15f) << "after 4 s the character stands at the foot of the cliff, its side (0.3 m from its axis) on the face";
   EXPECT_GT(p.x, -0.6f) << "having walked up to it";
   EXPECT_LT(p.y, 0.1f) << "and still on the low ground";
+
+  // Put down with its side 0.1 m into the face, standing still, it is pushed back out of it.
+  Walker* placed = Character({-0.05f, 0.02f, 3}, {0, 0, 0});
+  engine.RunFrames(10, kFrame);
+  const Vec3 q = placed->transform().Position();
+  EXPECT_LT(q.x, -0.14f) << "a character placed overlapping the cliff stands clear of its face";
+  EXPECT_GT(q.x, -0.3f) << "pushed no farther than out of it";
+  EXPECT_LT(q.y, 0.1f) << "on the low ground";
 }
 
 TEST_F(CharacterTest, ACharacterLandingOnATerrainRestsOnItsFaceRidgeOrPeakASkinAbove) {
