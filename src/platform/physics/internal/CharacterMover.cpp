@@ -31,9 +31,9 @@ class NearbyForMove {
 }  // namespace
 
 CharacterMover::Result CharacterMover::Move(Vec3 start, Vec3 motion, bool grounded) {
-  // However the sweeps go, none ends farther from the start than four slides across, the step
-  // up, the rise or fall and the probe below, plus what the push-out moves (a query past that
-  // walks the broadphase itself).
+  // However the sweeps go, none ends farther from where the push-out leaves the capsule than
+  // four slides across, the step up, the rise or fall and the probe below; a query that reaches
+  // past what was gathered (after a long push-out) walks the broadphase itself.
   const float reach = 4 * Magnitude(Vec3{motion.x, 0, motion.z}) + std::max(settings_.stepOffset, 0.0f) +
                       std::abs(motion.y) + 2 * skin_;
   constexpr float kSpare = 0.05f;  // m
