@@ -147,7 +147,7 @@ void WorldImpl::PollChanges() {
     }
     if (p.shapeBuilt) {
       if (!(c.Shape() == p.settings.spec)) rebuild = true;
-      if (moved && ReadShapeSettings(p).scale != p.settings.scale) rebuild = true;
+      if (moved && ReadShapeScale(p) != p.settings.scale) rebuild = true;
     }
     if (moved && p.body && p.body->rb && &t != p.body->transform) {
       // A collider on a child object that moved relative to its body.
@@ -326,6 +326,7 @@ void WorldImpl::SyncBeforeStep(float dt) {
     b.preAngular = body.getAngularVelocity();
     b.preCom = body.getCenterOfMassPosition();
   }
+  const int bounded = BoundsTag(steps_);
   for (size_t i = 0; i < colliders_.size(); ++i) {
     ColliderProxy& p = *colliders_[i];
     if (p.body || !p.objectInWorld) continue;
@@ -341,6 +342,7 @@ void WorldImpl::SyncBeforeStep(float dt) {
     p.object->setWorldTransform(pose);
     if (!p.character) p.object->setInterpolationWorldTransform(pose);
     world_->updateSingleAabb(p.object.get());
+    p.object->setUserIndex2(bounded);
   }
   frames_.Forget();
   for (auto& jp : joints_) {

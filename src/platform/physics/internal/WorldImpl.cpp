@@ -70,7 +70,34 @@ class PresizedSolver final : public btSequentialImpulseConstraintSolver {
   }
 };
 
+// Bullet's world, less the second bounds update of what the step has just placed. A
+// body-less collider moved before the step gets its bounds then, in collider order (the
+// order the broadphase finds its new pairs in); Bullet would take the same bounds again for
+// every active object at the start of its step, which changes nothing in the broadphase but
+// costs as much as the first time for a whole herd of hit zones.
+class SteppedWorld final : public btDiscreteDynamicsWorld {
+ public:
+  SteppedWorld(btDispatcher* d, btBroadphaseInterface* b, btConstraintSolver* s, btCollisionConfiguration* c,
+               const int64_t& steps)
+      : btDiscreteDynamicsWorld(d, b, s, c), steps_(steps) {}
+  void updateAabbs() override {
+    const int placed = BoundsTag(steps_);
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+      btCollisionObject* o = m_collisionObjects[i];
+      if (o->getUserIndex2() == placed) continue;
+      if (m_forceUpdateAllAabbs || o->isActive()) updateSingleAabb(o);
+    }
+  }
+
+ private:
+  const int64_t& steps_;
+};
+
 }  // namespace
+
+int BoundsTag(int64_t step) {
+  return static_cast<int>(step & 0x3fffffff) + 1;
+}
 
 WorldImpl::WorldImpl(Engine& engine) : engine_(engine) {
   InstallBulletMemory();
@@ -78,8 +105,7 @@ WorldImpl::WorldImpl(Engine& engine) : engine_(engine) {
   dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
   broadphase_ = std::make_unique<btDbvtBroadphase>();
   solver_ = std::make_unique<PresizedSolver>();
-  world_ =
-      std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
+  world_ = std::make_unique<SteppedWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get(), steps_);
   filter_ = std::make_unique<PairFilter>(*this);
   world_->getPairCache()->setOverlapFilterCallback(filter_.get());
   // Static objects only change bounds when the world moves them (it updates them then).
@@ -254,11 +280,15 @@ void WorldImpl::Detach(ColliderProxy& p) {
   p.childIndex = -1;
 }
 
+Vec3 ReadShapeScale(const ColliderProxy& p) {
+  return p.terrain || p.character ? vec::kOne : p.transform->LossyScale();
+}
+
 ShapeSettings ReadShapeSettings(const ColliderProxy& p) {
   const Collider& c = *p.collider;
   ShapeSettings s;
   s.spec = c.Shape();
-  s.scale = p.terrain || p.character ? vec::kOne : p.transform->LossyScale();
+  s.scale = ReadShapeScale(p);
   s.forBody = p.body != nullptr;
   s.trigger = c.isTrigger;
   s.layer = c.gameObject().layer;

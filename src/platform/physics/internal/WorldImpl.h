@@ -102,6 +102,8 @@ struct ColliderProxy {
 // character capsules keep their own size whatever the object's scale; a collider that moves
 // with a body is built for it.
 ShapeSettings ReadShapeSettings(const ColliderProxy& p);
+// The scale part of those settings alone (ReadShapeSettings(p).scale).
+Vec3 ReadShapeScale(const ColliderProxy& p);
 
 struct BodyProxy {
   WorldImpl* world = nullptr;
@@ -208,6 +210,10 @@ struct JointProxy {
     return constraint ? static_cast<btTypedConstraint*>(constraint.get()) : coneConstraint.get();
   }
 };
+
+// The tag (a collision object's user index 2) of an object whose bounds were taken before
+// step `step` (StepCount()), so that the step itself leaves them alone.
+int BoundsTag(int64_t step);
 
 // From a body's centre-of-mass frame (Bullet's) to its object's frame.
 inline btTransform ComShift(const BodyProxy& b) {
