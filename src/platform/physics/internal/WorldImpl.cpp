@@ -501,11 +501,11 @@ bool WorldImpl::IsIgnored(uint64_t a, uint64_t b) const {
   return std::binary_search(ignored_.begin(), ignored_.end(), pair);
 }
 
+// The broadphase asks this for every overlap it finds (a herd's hit zones meet each other
+// all the time), so the cheap rules go first and the search of the ignore list last.
 bool WorldImpl::PairAllowed(const ColliderProxy& a, const ColliderProxy& b) const {
   if (&a == &b) return false;
   if (a.body && a.body == b.body) return false;
-  if (!LayersCollide(a.settings.layer, b.settings.layer)) return false;
-  if (IsIgnored(a.id, b.id)) return false;
   const bool aDynamic = a.body && !a.body->kinematic;
   const bool bDynamic = b.body && !b.body->kinematic;
   if (!aDynamic && !bDynamic) {
@@ -515,7 +515,8 @@ bool WorldImpl::PairAllowed(const ColliderProxy& a, const ColliderProxy& b) cons
     const bool bMoves = b.body || b.character;
     if (!aMoves && !bMoves) return false;
   }
-  return true;
+  if (!LayersCollide(a.settings.layer, b.settings.layer)) return false;
+  return !IsIgnored(a.id, b.id);
 }
 
 bool WorldImpl::CharacterMayHit(const ColliderProxy& self, const ColliderProxy& other) const {
@@ -536,6 +537,10 @@ std::span<ColliderProxy* const> WorldImpl::CollidersOf(const btCollisionObject& 
 }
 
 bool WorldImpl::ObjectsMayTouch(const btCollisionObject& a, const btCollisionObject& b) const {
+  if (a.getUserIndex() == kColliderObject && b.getUserIndex() == kColliderObject) {
+    return PairAllowed(*static_cast<const ColliderProxy*>(a.getUserPointer()),
+                       *static_cast<const ColliderProxy*>(b.getUserPointer()));
+  }
   for (const ColliderProxy* x : CollidersOf(a)) {
     for (const ColliderProxy* y : CollidersOf(b)) {
       if (PairAllowed(*x, *y)) return true;
