@@ -27,6 +27,29 @@ void WorldImpl::ForgetPairsOf(uint64_t colliderId) {
   std::erase_if(known_, [colliderId](const Known& k) { return k.key.lo == colliderId || k.key.hi == colliderId; });
 }
 
+// Pair order, then manifold order. Pairs go on touching in the same manifolds from step to
+// step, so when this step's pairs come in the same order as the last sorted step's, that
+// step's order puts them in order again without a sort of its own.
+void WorldImpl::SortTouches() {
+  bool same = touches_.size() == sortedFrom_.size();
+  for (size_t n = 0; same && n < touches_.size(); ++n) same = touches_[n].key == sortedFrom_[n];
+  if (!same) {
+    sortedFrom_.clear();
+    sortOrder_.clear();
+    for (size_t n = 0; n < touches_.size(); ++n) {
+      sortedFrom_.push_back(touches_[n].key);
+      sortOrder_.push_back(static_cast<uint32_t>(n));
+    }
+    // Manifold order rises along the list, so between equal pairs the earlier one comes first.
+    std::sort(sortOrder_.begin(), sortOrder_.end(), [this](uint32_t a, uint32_t b) {
+      return touches_[a].key != touches_[b].key ? touches_[a].key < touches_[b].key : a < b;
+    });
+  }
+  sortedTouches_.clear();
+  for (uint32_t n : sortOrder_) sortedTouches_.push_back(touches_[n]);
+  touches_.swap(sortedTouches_);
+}
+
 void WorldImpl::CollectAndDeliverEvents() {
   touches_.clear();
   const int manifolds = dispatcher_->getNumManifolds();
@@ -53,8 +76,7 @@ void WorldImpl::CollectAndDeliverEvents() {
     t.order = i;
     touches_.push_back(t);
   }
-  std::sort(touches_.begin(), touches_.end(),
-            [](const Touch& a, const Touch& b) { return a.key != b.key ? a.key < b.key : a.order < b.order; });
+  SortTouches();
 
   // Compare with the pairs known from the last step (both lists are sorted by key).
   events_.clear();

@@ -119,6 +119,9 @@ WorldImpl::WorldImpl(Engine& engine) : engine_(engine) {
   joints_.reserve(64);
   writeOrder_.reserve(128);
   touches_.reserve(256);
+  sortedFrom_.reserve(256);
+  sortOrder_.reserve(256);
+  sortedTouches_.reserve(256);
   known_.reserve(256);
   nextKnown_.reserve(256);
   events_.reserve(64);

@@ -416,6 +416,11 @@ class WorldImpl {
   static void DeliverToObject(GameObject* object, EventKind kind, Collider& other, const Collision* collision);
 
   std::vector<Touch> touches_;
+  // The last sort of the touches: their pairs as they came, and the order that sorted them.
+  void SortTouches();
+  std::vector<PairKey> sortedFrom_;
+  std::vector<uint32_t> sortOrder_;
+  std::vector<Touch> sortedTouches_;
   std::vector<Known> known_, nextKnown_;
   std::vector<Event> events_;
   std::vector<ContactPoint> contacts_, flipped_;
