@@ -27,6 +27,18 @@ bool KeptOnCarrier(const BodyProxy& b, uint64_t since) {
   return true;
 }
 
+// The reading passes visit every collider, body and joint each step through chains of objects
+// allocated one by one (the proxy, its component, the component's object), which a world of
+// a few hundred bodies no longer holds in cache after Bullet's step. Asking for the links of
+// the items a few places ahead, one link further each time, lets those loads overlap instead
+// of each waiting for the one before.
+constexpr size_t kAhead = 4;
+
+template <class T>
+void Prefetch(const T* p) {
+  __builtin_prefetch(p);
+}
+
 }  // namespace
 
 // Placement of `t` in the unscaled frame of its ancestor `body` (m), from local values only,
@@ -131,6 +143,17 @@ void WorldImpl::Step(float dt) {
 void WorldImpl::PollChanges() {
   const size_t colliderCount = colliders_.size();
   for (size_t i = 0; i < colliderCount; ++i) {
+    if (i + 3 * kAhead < colliderCount) Prefetch(colliders_[i + 3 * kAhead].get());
+    if (i + 2 * kAhead < colliderCount) {
+      const ColliderProxy& ahead = *colliders_[i + 2 * kAhead];
+      Prefetch(ahead.collider);
+      Prefetch(ahead.transform);
+    }
+    if (i + kAhead < colliderCount) {
+      const ColliderProxy& ahead = *colliders_[i + kAhead];
+      Prefetch(&ahead.collider->gameObject());
+      Prefetch(ahead.transform->Parent());
+    }
     ColliderProxy& p = *colliders_[i];
     Collider& c = *p.collider;
     const Transform& t = *p.transform;
@@ -173,6 +196,8 @@ void WorldImpl::PollChanges() {
   }
   const size_t bodyCount = bodies_.size();
   for (size_t i = 0; i < bodyCount; ++i) {
+    if (i + 2 * kAhead < bodyCount) Prefetch(bodies_[i + 2 * kAhead].get());
+    if (i + kAhead < bodyCount) Prefetch(bodies_[i + kAhead]->rb);
     BodyProxy& b = *bodies_[i];
     Rigidbody& rb = *b.rb;
     b.drag = rb.drag;
@@ -197,6 +222,8 @@ void WorldImpl::PollChanges() {
     }
   }
   for (size_t i = 0; i < joints_.size(); ++i) {
+    if (i + 2 * kAhead < joints_.size()) Prefetch(joints_[i + 2 * kAhead].get());
+    if (i + kAhead < joints_.size()) Prefetch(joints_[i + kAhead]->joint);
     JointProxy& j = *joints_[i];
     const Joint& h = *j.joint;
     if (j.needsBuild) {
@@ -286,8 +313,15 @@ void WorldImpl::SyncBeforeStep(float dt) {
   // change of parent since it was taken).
   const bool carry = !writeOrderStale_ && Transform::ParentClock() == parentClockSeen_;
   const size_t count = carry ? writeOrder_.size() : bodies_.size();
+  const auto bodyAt = [&](size_t i) -> BodyProxy& { return carry ? *writeOrder_[i] : *bodies_[i]; };
   for (size_t i = 0; i < count; ++i) {
-    BodyProxy& b = carry ? *writeOrder_[i] : *bodies_[i];
+    if (i + 2 * kAhead < count) Prefetch(&bodyAt(i + 2 * kAhead));
+    if (i + kAhead < count) {
+      const BodyProxy& ahead = bodyAt(i + kAhead);
+      Prefetch(ahead.body.get());
+      Prefetch(ahead.transform);
+    }
+    BodyProxy& b = bodyAt(i);
     if (!b.body || !b.inWorld) continue;
     btRigidBody& body = *b.body;
     Transform& t = *b.transform;
@@ -328,6 +362,13 @@ void WorldImpl::SyncBeforeStep(float dt) {
   }
   const int bounded = BoundsTag(steps_);
   for (size_t i = 0; i < colliders_.size(); ++i) {
+    if (i + 3 * kAhead < colliders_.size()) Prefetch(colliders_[i + 3 * kAhead].get());
+    if (i + 2 * kAhead < colliders_.size()) Prefetch(colliders_[i + 2 * kAhead]->transform);
+    if (i + kAhead < colliders_.size()) {
+      const ColliderProxy& ahead = *colliders_[i + kAhead];
+      Prefetch(ahead.transform->Parent());
+      Prefetch(ahead.object.get());
+    }
     ColliderProxy& p = *colliders_[i];
     if (p.body || !p.objectInWorld) continue;
     const Transform& t = *p.transform;
@@ -399,7 +440,14 @@ void WorldImpl::SyncAfterStep() {
   }
   // Siblings follow each other in that order, so each parent's frame is computed once.
   frames_.Forget();
-  for (BodyProxy* b : writeOrder_) {
+  const size_t count = writeOrder_.size();
+  for (size_t i = 0; i < count; ++i) {
+    if (i + 2 * kAhead < count) Prefetch(writeOrder_[i + 2 * kAhead]);
+    if (i + kAhead < count) {
+      Prefetch(writeOrder_[i + kAhead]->body.get());
+      Prefetch(writeOrder_[i + kAhead]->transform);
+    }
+    BodyProxy* b = writeOrder_[i];
     if (!b->kinematic) {
       const float limit = b->spinLimit;
       const btVector3 w = b->body->getAngularVelocity();
