@@ -82,6 +82,10 @@ void DriverPhysics::SwitchColliders(bool on) {
 }
 
 void DriverPhysics::CopyRiderPose() {
+  // The rider's skeleton is posed when read: it takes the last frame's pose before it is copied.
+  if (Driver* rider = driver.Get()) {
+    if (rt::Animator* anim = rider->animator.Get()) anim->SettlePose();
+  }
   const size_t n = std::min(driverTransforms.size(), ragdollTransforms.size());
   for (size_t i = 0; i < n; ++i) {
     const rt::Transform* from = driverTransforms[i].Get();

@@ -6,6 +6,12 @@
 
 namespace rt {
 
+void AnimationSystem::Settle() {
+  for (Animator* animator : animators_) {
+    if (animator) animator->SettlePose();
+  }
+}
+
 void AnimationSystem::Add(Animator& animator) {
   if (std::find(animators_.begin(), animators_.end(), &animator) == animators_.end()) animators_.push_back(&animator);
 }
@@ -28,10 +34,16 @@ void AnimationSystem::AnimationPass(float deltaTime) {
   for (size_t i = 0; i < count; ++i) {
     Animator* animator = animators_[i];
     if (!animator) continue;
+    const bool later = animator->PosesOnDemand();
     animator->Advance(deltaTime);
     const AnimatorController* controller = animator->controller.get();
-    if (!controller) continue;
-    animator->PoseSkeleton();
+    if (!controller) {
+      // No pose this frame: the bones keep the last one.
+      animator->SettlePose();
+      continue;
+    }
+    if (later) animator->KeepLayers();
+    else animator->PoseSkeleton();
     for (size_t layer = 0; layer < controller->layers.size(); ++layer) {
       if (!controller->layers[layer].ikPass) continue;
       // Each callback may disable or destroy things: look the behaviours up again each time.
@@ -42,7 +54,13 @@ void AnimationSystem::AnimationPass(float deltaTime) {
       }
       if (animators_[i] != animator) break;
     }
-    if (animators_[i] == animator) animator->SolveIK();
+    if (animators_[i] != animator) {
+      // Switched off by a callback: what the pass had posed before the callbacks stays.
+      if (later) animator->Pose(*controller, animator->nextLayers_);
+      continue;
+    }
+    if (later) animator->KeepReach();
+    else animator->SolveIK();
   }
   passing_ = false;
   std::erase(animators_, nullptr);

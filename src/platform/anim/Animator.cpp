@@ -14,6 +14,7 @@ namespace rt {
 RT_REGISTER(Animator) {
   RT_FIELD(controller);
   RT_FIELD(speed);
+  RT_FIELD(poseOnDemand);
 }
 
 namespace {
@@ -42,13 +43,17 @@ void Animator::Awake() { Bound(); }
 void Animator::OnEnable() { Engine::Current().Get<AnimationSystem>().Add(*this); }
 
 void Animator::OnDisable() {
+  // Whoever reads the bones from now on sees the pose of the last pass.
+  SettlePose();
   if (auto* system = Engine::Current().Find<AnimationSystem>()) system->Remove(*this);
 }
 
 const AnimatorController* Animator::Bound() const {
   const AnimatorController* c = controller.get();
   if (c == bound_) return c;
-  // The bones go back to their rest pose, which a new binding starts from.
+  // The bones go back to their rest pose, which a new binding starts from (so a pose kept
+  // for the old binding has nothing left to show).
+  kept_.due = false;
   for (size_t b = 0; b < bones_.size(); ++b) {
     if (Transform* bone = bones_[b].Get()) bone->SetLocalRotation(rest_[b]);
     bones_[b].Reset();
@@ -100,6 +105,8 @@ void Animator::BindRig() const {
 
 Transform* Animator::GetBoneTransform(HumanBone bone) const {
   Bound();
+  // The caller is about to read the bone.
+  const_cast<Animator*>(this)->SettlePose();
   const auto i = static_cast<size_t>(bone);
   return i < bones_.size() ? bones_[i].Get() : nullptr;
 }
@@ -375,14 +382,16 @@ void Animator::Layer(const AnimatorLayer& layer, int state, float time, float we
 }
 
 void Animator::PoseSkeleton() {
-  const AnimatorController* c = Bound();
-  if (!c) return;
+  if (const AnimatorController* c = Bound()) Pose(*c, layers_);
+}
+
+void Animator::Pose(const AnimatorController& c, const std::vector<LayerState>& layers) {
   for (int b = 0; b < kHumanBoneCount; ++b) {
     if (Transform* bone = bones_[static_cast<size_t>(b)].Get()) bone->SetLocalRotation(rest_[static_cast<size_t>(b)]);
   }
-  for (size_t i = 0; i < layers_.size(); ++i) {
-    const LayerState& l = layers_[i];
-    const AnimatorLayer& layer = c->layers[i];
+  for (size_t i = 0; i < layers.size(); ++i) {
+    const LayerState& l = layers[i];
+    const AnimatorLayer& layer = c.layers[i];
     const float weight = i == 0 ? 1.0f : Clamp01(l.weight);
     if (weight <= 0) continue;
     Layer(layer, l.state, l.time, weight);
@@ -394,8 +403,8 @@ void Animator::PoseSkeleton() {
   }
 }
 
-void Animator::ReachGoal(AvatarIKGoal goal, SiblingFrames& frames) {
-  const Goal& g = goals_[Index(goal)];
+void Animator::ReachGoal(AvatarIKGoal goal, const Reach& reach, SiblingFrames& frames) {
+  const Goal& g = reach.goals[Index(goal)];
   if (g.positionWeight <= 0 && g.rotationWeight <= 0) return;
   struct Limb {
     HumanBone upper, lower, end;
@@ -417,7 +426,7 @@ void Animator::ReachGoal(AvatarIKGoal goal, SiblingFrames& frames) {
     const Vec3 root = frames.Position(*upper);
     const Vec3 joint = frames.Position(*lower);
     const Vec3 tip = frames.Position(*end);
-    const Hint& h = hints_[Index(limb.hint)];
+    const Hint& h = reach.hints[Index(limb.hint)];
     const Vec3 target = Lerp(tip, g.position, g.positionWeight);
     const TwoBoneSolution s = SolveTwoBone(root, joint, tip, target, h.position, h.weight,
                                              frames.Rotation(transform()) * limb.bend);
@@ -429,58 +438,89 @@ void Animator::ReachGoal(AvatarIKGoal goal, SiblingFrames& frames) {
   if (g.rotationWeight > 0) frames.SetRotation(*end, Slerp(frames.Rotation(*end), g.rotation, g.rotationWeight));
 }
 
-void Animator::Look(SiblingFrames& frames) {
-  const LookAtWeights& w = lookAtWeights_;
+void Animator::Look(const Reach& reach, SiblingFrames& frames) {
+  const LookAtWeights& w = reach.lookAtWeights;
+  const Vec3 lookAt = reach.lookAt;
   if (w.weight <= 0) return;
   Transform* head = bones_[static_cast<size_t>(HumanBone::Head)].Get();
   if (!head) return;
   const float most = 180 * (1 - w.clamp);
   if (Transform* chest = bones_[static_cast<size_t>(HumanBone::Chest)].Get(); chest && w.body > 0) {
     const Quat turn =
-        LookTurn(frames.Rotation(*head) * vec::kForward, lookAt_ - frames.Position(*head), w.weight * w.body, most);
+        LookTurn(frames.Rotation(*head) * vec::kForward, lookAt - frames.Position(*head), w.weight * w.body, most);
     frames.SetRotation(*chest, turn * frames.Rotation(*chest));
   }
   if (w.head > 0) {
     const Quat turn =
-        LookTurn(frames.Rotation(*head) * vec::kForward, lookAt_ - frames.Position(*head), w.weight * w.head, most);
+        LookTurn(frames.Rotation(*head) * vec::kForward, lookAt - frames.Position(*head), w.weight * w.head, most);
     frames.SetRotation(*head, turn * frames.Rotation(*head));
   }
 }
 
 void Animator::SolveIK() {
-  const AnimatorController* c = Bound();
-  if (!c) return;
-  const bool ik = std::any_of(c->layers.begin(), c->layers.end(), [](const AnimatorLayer& l) { return l.ikPass; });
+  if (const AnimatorController* c = Bound()) Solve(*c, reach_);
+}
+
+void Animator::Solve(const AnimatorController& c, const Reach& reach) {
+  const bool ik = std::any_of(c.layers.begin(), c.layers.end(), [](const AnimatorLayer& l) { return l.ikPass; });
   if (!ik) return;
   // The limbs share the skeleton's upper frames: each is computed once per solve, and a bone
   // the solve turns drops only its own frame and those below it. Game code runs between
   // solves, so nothing is kept from one to the next.
   SiblingFrames frames;
   for (AvatarIKGoal goal : {AvatarIKGoal::LeftFoot, AvatarIKGoal::RightFoot, AvatarIKGoal::LeftHand, AvatarIKGoal::RightHand}) {
-    ReachGoal(goal, frames);
+    ReachGoal(goal, reach, frames);
   }
-  Look(frames);
+  Look(reach, frames);
 }
 
-void Animator::SetIKPosition(AvatarIKGoal goal, Vec3 position) { goals_[Index(goal)].position = position; }
-Vec3 Animator::GetIKPosition(AvatarIKGoal goal) const { return goals_[Index(goal)].position; }
-void Animator::SetIKRotation(AvatarIKGoal goal, Quat rotation) { goals_[Index(goal)].rotation = Normalize(rotation); }
-Quat Animator::GetIKRotation(AvatarIKGoal goal) const { return goals_[Index(goal)].rotation; }
+void Animator::KeepLayers() {
+  // Assigned, not rebuilt: the kept copies reuse their storage from frame to frame.
+  nextLayers_.assign(layers_.begin(), layers_.end());
+}
+
+void Animator::KeepReach() {
+  kept_.layers.swap(nextLayers_);
+  kept_.reach = reach_;
+  const Transform& self = transform();
+  kept_.frame = self.LocalToWorldMatrix();
+  kept_.rotation = self.Rotation();
+  kept_.due = true;
+}
+
+void Animator::SettlePose() {
+  if (!kept_.due) return;
+  kept_.due = false;
+  const AnimatorController* c = bound_;
+  if (!c || controller.get() != c) return;
+  // The skeleton is posed against its object's frame as the pass saw it; the frames taken
+  // from that one are dropped afterwards, so later reads follow the object's chain again.
+  const Transform& self = transform();
+  self.HoldFrame(kept_.frame, kept_.rotation);
+  Pose(*c, kept_.layers);
+  Solve(*c, kept_.reach);
+  self.ForgetFrames();
+}
+
+void Animator::SetIKPosition(AvatarIKGoal goal, Vec3 position) { reach_.goals[Index(goal)].position = position; }
+Vec3 Animator::GetIKPosition(AvatarIKGoal goal) const { return reach_.goals[Index(goal)].position; }
+void Animator::SetIKRotation(AvatarIKGoal goal, Quat rotation) { reach_.goals[Index(goal)].rotation = Normalize(rotation); }
+Quat Animator::GetIKRotation(AvatarIKGoal goal) const { return reach_.goals[Index(goal)].rotation; }
 void Animator::SetIKPositionWeight(AvatarIKGoal goal, float weight) {
-  goals_[Index(goal)].positionWeight = Clamp01(weight);
+  reach_.goals[Index(goal)].positionWeight = Clamp01(weight);
 }
-float Animator::GetIKPositionWeight(AvatarIKGoal goal) const { return goals_[Index(goal)].positionWeight; }
+float Animator::GetIKPositionWeight(AvatarIKGoal goal) const { return reach_.goals[Index(goal)].positionWeight; }
 void Animator::SetIKRotationWeight(AvatarIKGoal goal, float weight) {
-  goals_[Index(goal)].rotationWeight = Clamp01(weight);
+  reach_.goals[Index(goal)].rotationWeight = Clamp01(weight);
 }
-float Animator::GetIKRotationWeight(AvatarIKGoal goal) const { return goals_[Index(goal)].rotationWeight; }
-void Animator::SetIKHintPosition(AvatarIKHint hint, Vec3 position) { hints_[Index(hint)].position = position; }
-Vec3 Animator::GetIKHintPosition(AvatarIKHint hint) const { return hints_[Index(hint)].position; }
-void Animator::SetIKHintPositionWeight(AvatarIKHint hint, float weight) { hints_[Index(hint)].weight = Clamp01(weight); }
-float Animator::GetIKHintPositionWeight(AvatarIKHint hint) const { return hints_[Index(hint)].weight; }
-void Animator::SetLookAtPosition(Vec3 position) { lookAt_ = position; }
+float Animator::GetIKRotationWeight(AvatarIKGoal goal) const { return reach_.goals[Index(goal)].rotationWeight; }
+void Animator::SetIKHintPosition(AvatarIKHint hint, Vec3 position) { reach_.hints[Index(hint)].position = position; }
+Vec3 Animator::GetIKHintPosition(AvatarIKHint hint) const { return reach_.hints[Index(hint)].position; }
+void Animator::SetIKHintPositionWeight(AvatarIKHint hint, float weight) { reach_.hints[Index(hint)].weight = Clamp01(weight); }
+float Animator::GetIKHintPositionWeight(AvatarIKHint hint) const { return reach_.hints[Index(hint)].weight; }
+void Animator::SetLookAtPosition(Vec3 position) { reach_.lookAt = position; }
 void Animator::SetLookAtWeight(float weight, float bodyWeight, float headWeight, float eyesWeight, float clampWeight) {
-  lookAtWeights_ = {Clamp01(weight), Clamp01(bodyWeight), Clamp01(headWeight), Clamp01(eyesWeight), Clamp01(clampWeight)};
+  reach_.lookAtWeights = {Clamp01(weight), Clamp01(bodyWeight), Clamp01(headWeight), Clamp01(eyesWeight), Clamp01(clampWeight)};
 }
 
 }  // namespace rt

@@ -28,6 +28,14 @@
 //     look-at weight and held within 180° × (1 − clamp weight) of where the bone faced.
 // A limb whose bones the rig lacks is left alone; without an IK layer no IK is applied. Only
 // local rotations are written; bone positions stay as the scene placed them.
+// With `poseOnDemand` the pass poses nothing: it keeps what it would pose with (the layers'
+// states as the state machine left them, the goals, hints and look-at as the IK callbacks
+// left them, and the world frame of the animator's object) and the bones take that pose,
+// with the same numbers, when something reads them: a drawing or a fingerprint
+// (Engine::Settle), GetBoneTransform, SettlePose(), disabling the animator. It is for
+// skeletons that only the picture shows: nothing else may read or write the bones (or hang
+// colliders on them), and the IK callbacks must not read them. An animator whose object has
+// no parent poses at once.
 // Parameter and state names that the controller lacks are refused with a warning, once per
 // name. The state infos returned refer to the controller's names: keep them no longer than
 // the animator keeps its controller. Main thread only.
@@ -70,7 +78,8 @@ class Animator : public Behaviour {
   static constexpr float kKeepTime = -std::numeric_limits<float>::infinity();
 
   Asset<AnimatorController> controller;
-  float speed = 1;  // playback rate of every layer
+  float speed = 1;            // playback rate of every layer
+  bool poseOnDemand = false;  // pose the bones when they are read, not every frame (see above)
 
   // Parameters by name.
   void SetBool(std::string_view name, bool value);
@@ -109,6 +118,8 @@ class Animator : public Behaviour {
   // The skeleton passes (see above), in the order the animation system runs them.
   void PoseSkeleton();
   void SolveIK();
+  // Gives the bones the pose an on-demand pass kept, if they do not have it yet.
+  void SettlePose();
   // The object the rig maps to `bone`; null when the rig lacks it or the object is gone.
   Transform* GetBoneTransform(HumanBone bone) const;
 
@@ -126,10 +137,10 @@ class Animator : public Behaviour {
   void SetIKHintPositionWeight(AvatarIKHint hint, float weight);
   float GetIKHintPositionWeight(AvatarIKHint hint) const;
   void SetLookAtPosition(Vec3 position);
-  Vec3 GetLookAtPosition() const { return lookAt_; }
+  Vec3 GetLookAtPosition() const { return reach_.lookAt; }
   void SetLookAtWeight(float weight, float bodyWeight = 0, float headWeight = 1, float eyesWeight = 0,
                        float clampWeight = 0.5f);
-  LookAtWeights GetLookAtWeights() const { return lookAtWeights_; }
+  LookAtWeights GetLookAtWeights() const { return reach_.lookAtWeights; }
 
   void Awake() override;
   void OnEnable() override;
@@ -158,6 +169,22 @@ class Animator : public Behaviour {
     Vec3 position{0, 0, 0};
     float weight = 0;
   };
+  // What the IK reaches for.
+  struct Reach {
+    std::array<Goal, 4> goals{};
+    std::array<Hint, 4> hints{};
+    Vec3 lookAt{0, 0, 0};
+    LookAtWeights lookAtWeights{0, 0, 1, 0, 0.5f};
+  };
+  // An on-demand pass's pose, until the bones take it.
+  struct KeptPose {
+    bool due = false;
+    std::vector<LayerState> layers;
+    Reach reach;
+    Mat4 frame{1.0f};  // the animator's object's world frame then
+    Quat rotation{1, 0, 0, 0};
+  };
+  friend class AnimationSystem;
 
   // The controller the run-time state was made for; rebinds when the field changed.
   const AnimatorController* Bound() const;
@@ -170,8 +197,14 @@ class Animator : public Behaviour {
   void BindRig() const;
   // Lays `state`'s clip at normalised `time` into pose_, blending by `weight`.
   void Layer(const AnimatorLayer& layer, int state, float time, float weight);
-  void ReachGoal(AvatarIKGoal goal, SiblingFrames& frames);
-  void Look(SiblingFrames& frames);
+  void Pose(const AnimatorController& c, const std::vector<LayerState>& layers);
+  void Solve(const AnimatorController& c, const Reach& reach);
+  void ReachGoal(AvatarIKGoal goal, const Reach& reach, SiblingFrames& frames);
+  void Look(const Reach& reach, SiblingFrames& frames);
+  // The on-demand pass, in two halves around the IK callbacks (see AnimationSystem).
+  bool PosesOnDemand() const { return poseOnDemand && transform().Parent(); }
+  void KeepLayers();
+  void KeepReach();
 
   mutable const AnimatorController* bound_ = nullptr;
   mutable std::vector<ParameterValue> values_;
@@ -179,10 +212,9 @@ class Animator : public Behaviour {
   mutable std::set<std::string, std::less<>> warned_;
   mutable std::array<Ref<Transform>, kHumanBoneCount> bones_{};
   mutable std::array<Quat, kHumanBoneCount> rest_{};
-  std::array<Goal, 4> goals_{};
-  std::array<Hint, 4> hints_{};
-  Vec3 lookAt_{0, 0, 0};
-  LookAtWeights lookAtWeights_{0, 0, 1, 0, 0.5f};
+  Reach reach_;
+  mutable KeptPose kept_;
+  std::vector<LayerState> nextLayers_;  // the layers an on-demand pass keeps, until its callbacks are done
 };
 
 }  // namespace rt

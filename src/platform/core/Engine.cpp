@@ -88,6 +88,10 @@ void Engine::SystemsInHookOrder(std::vector<System*>& out) const {
   std::stable_sort(out.begin(), out.end(), [](System* a, System* b) { return a->Order() < b->Order(); });
 }
 
+void Engine::Settle() const {
+  for (const auto& s : systems_) s.system->Settle();
+}
+
 void Engine::Frame(float deltaSeconds) {
   FrameTimer whole(*this, &FrameStats::frameMs);
   if (timing_) stats_ = FrameStats{};

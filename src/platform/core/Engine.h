@@ -67,6 +67,10 @@ class System {
   virtual void AfterUpdate(float /*deltaTime*/) {}
   virtual void AnimationPass(float /*deltaTime*/) {}
   virtual void EndFrame() {}
+  // The scene is about to be read from outside the frame (drawn, fingerprinted): work the
+  // system put off until someone looks (an on-demand pose) is done now, with the numbers it
+  // would have had when it was put off.
+  virtual void Settle() {}
   // The active scene is about to be unloaded: its objects are still there, none of them yet
   // disabled or destroyed.
   virtual void SceneUnloading(Scene& /*scene*/) {}
@@ -90,6 +94,10 @@ class Engine {
 
   void Frame(float deltaSeconds);
   void RunFrames(int count, float deltaSeconds);
+  // Has every system finish what it put off until the scene is read (System::Settle); for
+  // those that draw or fingerprint the scene between frames. Changes nothing a frame could
+  // tell apart from having done the work at once.
+  void Settle() const;
 
   // Time. Inside a fixed step DeltaTime() is the fixed step.
   double Time() const { return time_; }  // game time since start (s)

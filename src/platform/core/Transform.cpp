@@ -67,21 +67,51 @@ Mat4 Compose(const Mat4& a, const Mat4& b) {
 const Mat4& Transform::WorldMatrix() const {
   if (matrixAt_ != 0 && !MovedSince(matrixAt_)) return worldMatrix_;
   worldMatrix_ = parent_ ? Compose(parent_->WorldMatrix(), LocalMatrix(*this)) : LocalMatrix(*this);
-  matrixAt_ = clock_;
+  matrixAt_ = Observe(clock_);
   return worldMatrix_;
+}
+
+// Children placed in the world one after another (wheels, spring ends, bodies after the step)
+// all need their parent's inverse; it is kept like the frame it inverts.
+const Mat4& Transform::InverseWorldMatrix() const {
+  if (inverseAt_ != 0 && !MovedSince(inverseAt_)) return inverseMatrix_;
+  inverseMatrix_ = glm::inverse(WorldMatrix());
+  inverseAt_ = Observe(clock_);
+  return inverseMatrix_;
 }
 
 Quat Transform::WorldRotation() const {
   if (!parent_) return localRotation_;
   if (rotationAt_ != 0 && !MovedSince(rotationAt_)) return worldRotation_;
   worldRotation_ = Normalize(parent_->WorldRotation() * localRotation_);
-  rotationAt_ = clock_;
+  rotationAt_ = Observe(clock_);
   return worldRotation_;
+}
+
+void Transform::StampSubtree(uint64_t tick) {
+  for (Transform* c : children_) {
+    if (c->chainAt_ > observed_) continue;
+    c->chainAt_ = tick;
+    if (!c->children_.empty()) c->StampSubtree(tick);
+  }
+}
+
+void Transform::HoldFrame(const Mat4& matrix, Quat rotation) const {
+  for (const Transform* c : children_) c->ForgetFrames();
+  worldMatrix_ = matrix;
+  worldRotation_ = rotation;
+  matrixAt_ = rotationAt_ = Observe(clock_);
+  inverseAt_ = 0;
+}
+
+void Transform::ForgetFrames() const {
+  matrixAt_ = inverseAt_ = rotationAt_ = 0;
+  for (const Transform* c : children_) c->ForgetFrames();
 }
 
 Mat4 Transform::LocalToWorldMatrix() const { return WorldMatrix(); }
 
-Mat4 Transform::WorldToLocalMatrix() const { return glm::inverse(WorldMatrix()); }
+Mat4 Transform::WorldToLocalMatrix() const { return InverseWorldMatrix(); }
 
 Vec3 Transform::Position() const {
   if (!parent_) return localPosition_;
@@ -89,7 +119,7 @@ Vec3 Transform::Position() const {
 }
 
 void Transform::SetPosition(Vec3 world) {
-  localPosition_ = parent_ ? Vec3(parent_->WorldToLocalMatrix() * Vec4(world, 1.0f)) : world;
+  localPosition_ = parent_ ? Vec3(parent_->InverseWorldMatrix() * Vec4(world, 1.0f)) : world;
   Touch();
 }
 

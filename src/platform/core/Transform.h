@@ -4,9 +4,11 @@
 //
 // Every GameObject has exactly one Transform, its first component; it cannot be removed.
 // World values are computed from the parent chain on demand, so they are always current;
-// each object keeps its last world matrix and rotation with the tick they were computed at,
-// and takes them again only when it or an ancestor was written since (Transform's change
-// stamps), so siblings and repeated reads share their ancestors' work.
+// each object keeps its last world matrix, its inverse and its rotation with the tick they
+// were computed at, and takes them again only when it or an ancestor was written since
+// (Transform's change stamps), so siblings and repeated reads share their ancestors' work.
+// Each object also carries the latest stamp on its chain, which a write hands down to the
+// subtree below it, so that asking whether a deep bone moved costs one comparison.
 // Re-parenting keeps or resets the world placement as asked and updates the active state
 // of the moved subtree (which may call OnEnable / OnDisable at once).
 
@@ -51,14 +53,23 @@ class Transform final : public Component {
   // parent) stamps it with the next tick of one clock (per thread; ticks only order writes).
   // An object's world placement has changed since tick T when it or an ancestor carries a
   // later stamp.
-  static uint64_t Clock() { return clock_; }
-  uint64_t ChangeStamp() const { return changedAt_; }  // of this object's own placement
-  bool MovedSince(uint64_t tick) const {
-    for (const Transform* t = this; t; t = t->parent_) {
-      if (t->changedAt_ > tick) return true;
-    }
-    return false;
+  static uint64_t Clock() { return Observe(clock_); }
+  uint64_t ChangeStamp() const {  // of this object's own placement
+    if (changedAt_ > observed_) observed_ = changedAt_;
+    return changedAt_;
   }
+  // Exact for every tick handed out by Clock() or ChangeStamp().
+  bool MovedSince(uint64_t tick) const { return chainAt_ > tick; }
+  // For a caller that poses a subtree later against where its top stood earlier (the
+  // animator's on-demand pose): until this object or an ancestor is written, or Forget()
+  // is called, reads of this object's world frame see `matrix` and `rotation` (taken from its
+  // own LocalToWorldMatrix() and Rotation() back then), and those of the objects below it are
+  // derived from them. Not for objects without a parent, whose frame is their own.
+  void HoldFrame(const Mat4& matrix, Quat rotation) const;
+  // Drops the world frames this object and everything below it keep; the next reads take
+  // them again from the chain.
+  void ForgetFrames() const;
+
   // Ticks whenever any object changes parent (so hierarchy depths kept elsewhere may be stale).
   static uint64_t ParentClock() { return parentClock_; }
 
@@ -113,9 +124,24 @@ class Transform final : public Component {
  private:
   friend class GameObject;
   friend class Engine;
-  void Touch() { changedAt_ = ++clock_; }
+  void Touch() {
+    changedAt_ = ++clock_;
+    chainAt_ = changedAt_;
+    if (!children_.empty()) StampSubtree(changedAt_);
+  }
+  // Hands a write's stamp down to the objects below this one. A subtree already stamped later
+  // than any tick handed out answers every question about those ticks as it would with the
+  // newer stamp, so the walk stops there: a limb posed bone by bone, or a body whose position
+  // and rotation are written one after the other, is walked once between two reads.
+  void StampSubtree(uint64_t tick);
+  // Records `tick` as handed out (kept by a reader to compare stamps against later).
+  static uint64_t Observe(uint64_t tick) {
+    observed_ = tick;
+    return tick;
+  }
   static void NoteParentChange() { ++parentClock_; }
   static inline thread_local uint64_t clock_ = 0;
+  static inline thread_local uint64_t observed_ = 0;  // the latest tick handed out
   static inline thread_local uint64_t parentClock_ = 0;
 
   Vec3 localPosition_{0, 0, 0};
@@ -123,15 +149,19 @@ class Transform final : public Component {
   Vec3 localScale_{1, 1, 1};
   Transform* parent_ = nullptr;
   uint64_t changedAt_ = ++clock_;  // a new object counts as moved
+  uint64_t chainAt_ = changedAt_;  // the latest stamp of this object and its ancestors
   std::vector<Transform*> children_;
 
   // The kept world frame: good while no stamp on the chain up from here is later than the
   // tick it was taken at (0: never taken).
   const Mat4& WorldMatrix() const;
+  const Mat4& InverseWorldMatrix() const;
   Quat WorldRotation() const;
   mutable Mat4 worldMatrix_{1.0f};
+  mutable Mat4 inverseMatrix_{1.0f};
   mutable Quat worldRotation_{1, 0, 0, 0};
   mutable uint64_t matrixAt_ = 0;
+  mutable uint64_t inverseAt_ = 0;
   mutable uint64_t rotationAt_ = 0;
 };
 

@@ -23,6 +23,7 @@ struct Hasher {
 
 uint64_t WorldHash(const Engine& engine) {
   Hasher hash;
+  engine.Settle();
   engine.ForEachObject([&](GameObject& o) {
     hash.Bytes(o.name.data(), o.name.size());
     const Transform& t = o.transform();

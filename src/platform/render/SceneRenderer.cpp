@@ -414,6 +414,7 @@ SceneRenderer::Stats SceneRenderer::Render(int width, int height) {
   g.terrainDraws.clear();
   g.DropGoneTerrains();
   Sightings seen;
+  engine_.Settle();
   g.Gather(engine_.ActiveScene(), seen);
   g.Gather(engine_.PersistentScene(), seen);
   const Camera* camera = seen.taggedCamera ? seen.taggedCamera : seen.firstCamera;

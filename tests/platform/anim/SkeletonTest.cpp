@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -53,8 +54,8 @@ class SkeletonTest : public testing::Test {
   rt::Transform *spine = nullptr, *head = nullptr, *shoulder = nullptr, *elbow = nullptr, *wrist = nullptr;
 
   void SetUp() override { Build(kFigure); }
-  void Build(const std::string& json) {
-    body = engine.CreateObject("Figure");
+  void Build(const std::string& json, rt::Transform* carrier = nullptr) {
+    body = engine.CreateObject("Figure", carrier);
     auto child = [&](const char* name, rt::Transform* parent, Vec3 at) {
       rt::Transform* t = &engine.CreateObject(name, parent)->transform();
       t->SetLocalPosition(at);
@@ -198,6 +199,69 @@ TEST_F(SkeletonTest, APosedAndSolvedFrameAllocatesNothing) {
   testsupport::AllocationCounter counter;
   Frames(20);
   EXPECT_EQ(counter.Count(), 0) << "through the fade and after it";
+}
+
+TEST_F(SkeletonTest, AnOnDemandPoseIsThePoseOfItsFrameWhenTheBonesAreReadLater) {
+  // Two figures riding two carriers that move alike; one poses every pass, the other when
+  // read. The carriers move between a pass and the reading, so the late pose must use the
+  // frame its pass saw.
+  struct Figure {
+    rt::Transform* carrier;
+    rt::Animator* animator;
+    std::vector<rt::Transform*> bones;
+  };
+  auto make = [&](bool onDemand) {
+    Figure f{&engine.CreateObject(onDemand ? "LateCarrier" : "Carrier")->transform(), nullptr, {}};
+    Build(kFigure, f.carrier);
+    f.animator = animator;
+    f.animator->poseOnDemand = onDemand;
+    f.bones = {spine, head, shoulder, elbow, wrist};
+    return f;
+  };
+  body->SetActive(false);
+  Figure now = make(false), late = make(true);
+  for (Figure* f : {&now, &late}) {
+    f->animator->CrossFade("Bow", 1.0f, 0, 0.2f);
+    f->animator->SetIKPositionWeight(AvatarIKGoal::RightHand, 1);
+    f->animator->SetIKRotationWeight(AvatarIKGoal::RightHand, 1);
+    f->animator->SetIKHintPositionWeight(AvatarIKHint::RightElbow, 1);
+    f->animator->SetLookAtWeight(0.7f, 0.4f);
+  }
+  auto same = [&](const char* when, int frame) {
+    for (size_t b = 0; b < now.bones.size(); ++b) {
+      const rt::Quat a = now.bones[b]->LocalRotation(), c = late.bones[b]->LocalRotation();
+      EXPECT_TRUE(a.w == c.w && a.x == c.x && a.y == c.y && a.z == c.z)
+          << when << " at frame " << frame << ": bone " << now.bones[b]->Name() << " differs";
+    }
+  };
+  testsupport::AllocationCounter counter;
+  long settled = 0;  // allocations in the first frames, which take the kept pose's storage
+  for (int frame = 1; frame <= 12; ++frame) {
+    if (frame == 3) settled = counter.Count();
+    const float t = 0.1f * static_cast<float>(frame);
+    for (Figure* f : {&now, &late}) {
+      f->animator->SetIKPosition(AvatarIKGoal::RightHand, {0.2f + 0.1f * t, 1.3f, 0.4f});
+      f->animator->SetIKRotation(AvatarIKGoal::RightHand, rt::Euler(0, 0, 30 * t));
+      f->animator->SetIKHintPosition(AvatarIKHint::RightElbow, {1, 1.2f, t});
+      f->animator->SetLookAtPosition({1, 1.8f, 1 + t});
+    }
+    Frames(1);
+    for (Figure* f : {&now, &late}) {
+      f->carrier->SetPositionAndRotation({t, 0.5f * t, -t}, rt::Euler(5 * t, 20 * t, 3 * t));
+    }
+    // Read every third frame: the passes between leave nothing behind.
+    if (frame % 3 == 0) {
+      engine.Settle();
+      same("read after the carrier moved", frame);
+    }
+  }
+  EXPECT_EQ(counter.Count(), settled) << "keeping a pose allocates nothing once the first ones are kept";
+  EXPECT_EQ(late.animator->GetBoneTransform(HumanBone::RightHand), late.bones[4]);
+  Frames(1);
+  late.carrier->SetPosition({9, 9, 9});
+  late.animator->SetEnabled(false);
+  now.carrier->SetPosition({9, 9, 9});
+  same("switched off: the bones keep the last pass's pose", 13);
 }
 
 TEST(TwoBoneSolverTest, AwkwardLimbsStillGiveAJointAtBothBoneLengths) {
