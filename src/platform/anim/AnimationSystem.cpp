@@ -49,7 +49,7 @@ void AnimationSystem::AnimationPass(float deltaTime) {
       // Each callback may disable or destroy things: look the behaviours up again each time.
       const auto& components = animator->gameObject().Components();
       for (size_t c = 0; c < components.size() && animators_[i] == animator; ++c) {
-        auto* behaviour = dynamic_cast<Behaviour*>(components[c].get());
+        Behaviour* behaviour = components[c]->AsBehaviour();
         if (behaviour && behaviour->IsActiveAndEnabled()) behaviour->OnAnimatorIK(static_cast<int>(layer));
       }
       if (animators_[i] != animator) break;

@@ -51,6 +51,9 @@ class Component : public Object {
 
   virtual void Awake() {}
   virtual void OnDestroy() {}
+  // This component as a behaviour, or null: a cheaper test than a cast for passes that call
+  // every behaviour of an object each frame.
+  virtual class Behaviour* AsBehaviour() { return nullptr; }
 
  private:
   friend class GameObject;
@@ -68,6 +71,7 @@ class Behaviour : public Component {
   void SetEnabled(bool enabled);
   // Enabled, awake and its object active in the hierarchy: it receives frame calls.
   bool IsActiveAndEnabled() const { return live_; }
+  Behaviour* AsBehaviour() final { return this; }
 
   virtual void OnEnable() {}
   virtual void OnDisable() {}

@@ -184,8 +184,14 @@ class Engine {
   }
   template <class S>
   S* Find() const {
+    // Game code asks for its systems many times a frame: the type's own record is matched by
+    // address first, and only a miss compares the types by name.
+    const std::type_info& wanted = typeid(S);
     for (const auto& s : systems_) {
-      if (s.type == typeid(S)) return static_cast<S*>(s.system.get());
+      if (s.type.name() == wanted.name()) return static_cast<S*>(s.system.get());
+    }
+    for (const auto& s : systems_) {
+      if (s.type == wanted) return static_cast<S*>(s.system.get());
     }
     return nullptr;
   }
