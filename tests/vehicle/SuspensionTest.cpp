@@ -73,8 +73,12 @@ TEST(SpringTest, TheCoilStretchesWithTheDistanceBetweenItsPivots) {
     Arm arm;
     arm.engine.Frame(kFrame);
     EXPECT_FLOAT_EQ(arm.spring->detailsStartDistance, 0.25f) << "measured before the first frame";
+    arm.engine.Settle();
+    const Vec3 before = arm.coil->LocalScale();
     arm.absorber->transform().SetLocalPosition({0, c.riseM, 0});
     arm.engine.Frame(kFrame);
+    EXPECT_EQ(arm.coil->LocalScale(), before) << "the parts wait until the scene is read";
+    arm.engine.Settle();
     const Vec3 scale = arm.coil->LocalScale();
     EXPECT_NEAR(scale.z, c.coilZ, 1e-4f) << "pivots " << 0.25f - c.riseM << " m apart against 0.25 m at start";
     EXPECT_EQ(scale.x, 0.5f) << "the coil keeps its width";

@@ -186,6 +186,14 @@ void Transform::LookAt(Vec3 worldTarget, Vec3 worldUp) {
   SetRotation(LookRotation(dir, worldUp));
 }
 
+Mat4 Transform::FrameUnder(const Mat4& parentFrame) const { return Compose(parentFrame, LocalMatrix(*this)); }
+
+void Transform::LookAtUnder(const Mat4& parentFrame, Quat parentRotation, Vec3 worldTarget, Vec3 worldUp) {
+  Vec3 dir = worldTarget - PositionUnder(parentFrame);
+  if (SqrMagnitude(dir) < kEpsilon * kEpsilon) return;
+  SetRotationUnder(parentRotation, LookRotation(dir, worldUp));
+}
+
 Transform* Transform::Root() {
   Transform* t = this;
   while (t->parent_) t = t->parent_;

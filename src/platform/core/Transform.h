@@ -70,6 +70,22 @@ class Transform final : public Component {
   // them again from the chain.
   void ForgetFrames() const;
 
+  // The same numbers as Position(), LocalToWorldMatrix(), SetPosition(), SetRotation() and
+  // LookAt() give, had the parent's world frame been `parentFrame` (its inverse
+  // `parentInverse`, its rotation `parentRotation`): for callers that place objects later
+  // against a frame they kept.
+  Vec3 PositionUnder(const Mat4& parentFrame) const { return Vec3(parentFrame * Vec4(localPosition_, 1.0f)); }
+  Mat4 FrameUnder(const Mat4& parentFrame) const;
+  void SetPositionUnder(const Mat4& parentInverse, Vec3 world) {
+    localPosition_ = Vec3(parentInverse * Vec4(world, 1.0f));
+    Touch();
+  }
+  void SetRotationUnder(Quat parentRotation, Quat world) {
+    localRotation_ = Normalize(Inverse(parentRotation) * world);
+    Touch();
+  }
+  void LookAtUnder(const Mat4& parentFrame, Quat parentRotation, Vec3 worldTarget, Vec3 worldUp = vec::kUp);
+
   // Ticks whenever any object changes parent (so hierarchy depths kept elsewhere may be stale).
   static uint64_t ParentClock() { return parentClock_; }
 
