@@ -3,6 +3,7 @@
 #include "platform/core/Log.h"
 
 #include <algorithm>
+#include <atomic>
 #include <unordered_map>
 
 namespace rt {
@@ -16,6 +17,7 @@ bool CallLater(const auto& a, const auto& b) { return a.due != b.due ? a.due > b
 bool EntryBefore(int orderA, uint64_t creationA, int orderB, uint64_t creationB) {
   return orderA != orderB ? orderA < orderB : creationA < creationB;
 }
+std::atomic<uint64_t> gEngineSerial{0};
 }  // namespace
 
 SequenceScheduler& CurrentScheduler() { return Engine::Current().Sequences(); }
@@ -26,7 +28,8 @@ Engine::Engine(EngineSettings settings)
       fixedDeltaTime_(settings.fixedDeltaTime > 0 ? settings.fixedDeltaTime : 0.02f),
       maximumDeltaTime_(settings.maximumDeltaTime),
       active_(std::make_unique<Scene>()),
-      rng_(settings.seed) {
+      rng_(settings.seed),
+      serial_(++gEngineSerial) {
   MakeCurrent(this);
   active_->name = "Untitled";
   persistent_.name = "DontDestroyOnLoad";
@@ -46,7 +49,10 @@ Engine::~Engine() {
     while (!scene->roots_.empty()) DestroyNow(*scene->roots_.back());
   }
   sequences_.Clear();
-  while (!systems_.empty()) systems_.pop_back();
+  while (!systems_.empty()) {
+    ++systemsVersion_;
+    systems_.pop_back();
+  }
   MakeCurrent(saved == this ? previous_ : saved);
 }
 
@@ -71,7 +77,19 @@ void Engine::SetFixedDeltaTime(float seconds) {
 
 void Engine::SetTimeScale(float scale) { timeScale_ = scale < 0 ? 0 : scale; }
 
+System* Engine::FindSystem(const std::type_info& type) const {
+  // By address first; names are compared only for a type seen through another copy.
+  for (const auto& s : systems_) {
+    if (s.type.name() == type.name()) return s.system.get();
+  }
+  for (const auto& s : systems_) {
+    if (s.type == type) return s.system.get();
+  }
+  return nullptr;
+}
+
 void Engine::AddSystem(std::type_index type, std::unique_ptr<System> system) {
+  ++systemsVersion_;
   systems_.push_back({type, std::move(system)});
   systemsDirty_ = true;
   if (!inFrame_) RebuildHooks();

@@ -184,16 +184,16 @@ class Engine {
   }
   template <class S>
   S* Find() const {
-    // Game code asks for its systems many times a frame: the type's own record is matched by
-    // address first, and only a miss compares the types by name.
-    const std::type_info& wanted = typeid(S);
-    for (const auto& s : systems_) {
-      if (s.type.name() == wanted.name()) return static_cast<S*>(s.system.get());
-    }
-    for (const auto& s : systems_) {
-      if (s.type == wanted) return static_cast<S*>(s.system.get());
-    }
-    return nullptr;
+    // Game code asks for its systems many times a frame: each type remembers (per thread) what
+    // it found in which engine while that engine's systems stay as they were.
+    struct Found {
+      uint64_t engine = 0, version = 0;
+      S* system = nullptr;
+    };
+    static thread_local Found found;
+    if (found.engine == serial_ && found.version == systemsVersion_) return found.system;
+    found = {serial_, systemsVersion_, static_cast<S*>(FindSystem(typeid(S)))};
+    return found.system;
   }
 
   // Wall-clock timing of the frames (FrameStats.h), off until turned on.
@@ -298,11 +298,14 @@ class Engine {
   std::vector<DelayedCall> calls_;
   std::vector<DelayedCall> dueCalls_;
   uint64_t callOrder_ = 0;
+  System* FindSystem(const std::type_info& type) const;
   std::vector<SystemSlot> systems_;
+  uint64_t systemsVersion_ = 0;  // moves on whenever a system comes or goes
   std::vector<System*> hooks_;  // systems in hook order, rebuilt between frames
   bool systemsDirty_ = false;
   RandomSource rng_;
   SequenceScheduler sequences_;
+  uint64_t serial_;  // this engine among all made in the process, from 1
 };
 
 // Free functions the game uses, on the current engine.
