@@ -160,25 +160,26 @@ class Transform final : public Component {
   static inline thread_local uint64_t observed_ = 0;  // the latest tick handed out
   static inline thread_local uint64_t parentClock_ = 0;
 
+  // The kept world frame: good while no stamp on the chain up from here is later than the
+  // tick it was taken at (0: never taken).
+  const Mat4& WorldMatrix() const;
+  const Mat4& InverseWorldMatrix() const;
+  Quat WorldRotation() const;
+
+  // What a read of the world frame looks at first comes first, the kept matrices last.
   Vec3 localPosition_{0, 0, 0};
   Quat localRotation_{1, 0, 0, 0};
   Vec3 localScale_{1, 1, 1};
   Transform* parent_ = nullptr;
   uint64_t changedAt_ = ++clock_;  // a new object counts as moved
   uint64_t chainAt_ = changedAt_;  // the latest stamp of this object and its ancestors
-  std::vector<Transform*> children_;
-
-  // The kept world frame: good while no stamp on the chain up from here is later than the
-  // tick it was taken at (0: never taken).
-  const Mat4& WorldMatrix() const;
-  const Mat4& InverseWorldMatrix() const;
-  Quat WorldRotation() const;
+  mutable uint64_t matrixAt_ = 0;
+  mutable uint64_t rotationAt_ = 0;
+  mutable uint64_t inverseAt_ = 0;
+  mutable Quat worldRotation_{1, 0, 0, 0};
   mutable Mat4 worldMatrix_{1.0f};
   mutable Mat4 inverseMatrix_{1.0f};
-  mutable Quat worldRotation_{1, 0, 0, 0};
-  mutable uint64_t matrixAt_ = 0;
-  mutable uint64_t inverseAt_ = 0;
-  mutable uint64_t rotationAt_ = 0;
+  std::vector<Transform*> children_;
 };
 
 // World placement of many objects in one pass (the physics step reads and writes every
