@@ -173,13 +173,13 @@ class Transform final : public Component {
   Transform* parent_ = nullptr;
   uint64_t changedAt_ = ++clock_;  // a new object counts as moved
   uint64_t chainAt_ = changedAt_;  // the latest stamp of this object and its ancestors
+  std::vector<Transform*> children_;
   mutable uint64_t matrixAt_ = 0;
   mutable uint64_t rotationAt_ = 0;
   mutable uint64_t inverseAt_ = 0;
   mutable Quat worldRotation_{1, 0, 0, 0};
   mutable Mat4 worldMatrix_{1.0f};
   mutable Mat4 inverseMatrix_{1.0f};
-  std::vector<Transform*> children_;
 };
 
 // World placement of many objects in one pass (the physics step reads and writes every
