@@ -1,5 +1,6 @@
 #include "vehicle/VehicleInput.h"
 
+#include "platform/core/Engine.h"
 #include "platform/input/Input.h"
 
 namespace game {
@@ -64,26 +65,40 @@ void VehicleInput::OnPointerUp(const rt::PointerEvent&) {
   }
 }
 
+VehicleInput::FrameKeys VehicleInput::ReadKeys() {
+  // Every button of the kit reads the same keys in a frame: they are read once.
+  static thread_local FrameKeys keys;
+  const rt::Engine& engine = rt::Engine::Current();
+  if (keys.engine == engine.Serial() && keys.frame == engine.FrameCount()) return keys;
+  keys.engine = engine.Serial();
+  keys.frame = engine.FrameCount();
+  keys.brake = rt::Input::GetKeyDown(rt::Key::F)   ? BrakeChange::FrontDown
+               : rt::Input::GetKeyDown(rt::Key::B) ? BrakeChange::BackDown
+               : rt::Input::GetKeyUp(rt::Key::F)   ? BrakeChange::FrontUp
+               : rt::Input::GetKeyUp(rt::Key::B)   ? BrakeChange::BackUp
+                                                   : BrakeChange::None;
+  keys.now = {rt::Input::GetAxis(rt::Axis::Vertical), rt::Input::GetAxis(rt::Axis::Horizontal),
+              rt::Input::GetKey(rt::Key::F) ? 1.0f : 0.0f, rt::Input::GetKey(rt::Key::B) ? 1.0f : 0.0f,
+              rt::Input::GetKey(rt::Key::E) ? 1.0f : 0.0f};
+  return keys;
+}
+
 void VehicleInput::Update() {
   // On phones the buttons are the only input.
   Session& session = Session::Current();
   if (session.isMobile) return;
 
   // One brake announcement per frame at most: a front-brake change hides a rear one.
-  if (rt::Input::GetKeyDown(rt::Key::F))
-    Announce(StartBreak(), true);
-  else if (rt::Input::GetKeyDown(rt::Key::B))
-    Announce(StartBreak(), false);
-  else if (rt::Input::GetKeyUp(rt::Key::F))
-    Announce(EndBreak(), true);
-  else if (rt::Input::GetKeyUp(rt::Key::B))
-    Announce(EndBreak(), false);
+  const FrameKeys keys = ReadKeys();
+  if (keys.brake != BrakeChange::None) {
+    const bool down = keys.brake == BrakeChange::FrontDown || keys.brake == BrakeChange::BackDown;
+    const bool front = keys.brake == BrakeChange::FrontDown || keys.brake == BrakeChange::FrontUp;
+    Announce(down ? StartBreak() : EndBreak(), front);
+  }
 
   // Keys and on-screen buttons share the values: the keys write one while they drive it and
   // once more as they come to rest, so idle keys leave a held button's value standing.
-  const KeyReading now{rt::Input::GetAxis(rt::Axis::Vertical), rt::Input::GetAxis(rt::Axis::Horizontal),
-                       rt::Input::GetKey(rt::Key::F) ? 1.0f : 0.0f, rt::Input::GetKey(rt::Key::B) ? 1.0f : 0.0f,
-                       rt::Input::GetKey(rt::Key::E) ? 1.0f : 0.0f};
+  const KeyReading now = keys.now;
   auto drive = [](float& value, float reading, float before) {
     if (reading != 0 || before != 0) value = reading;
   };

@@ -23,6 +23,7 @@
 #include "session/Session.h"
 #include "vehicle/VehiclesInputType.h"
 
+#include <cstdint>
 #include <functional>
 
 namespace game {
@@ -53,6 +54,15 @@ class VehicleInput : public rt::Behaviour, public rt::PointerHandler {
   struct KeyReading {
     float gas = 0, steering = 0, frontBrake = 0, backBrake = 0, forceAccelerate = 0;
   };
+  enum class BrakeChange { None, FrontDown, BackDown, FrontUp, BackUp };
+  // The keys as this frame has them, shared by every instance.
+  struct FrameKeys {
+    uint64_t engine = 0;  // Engine::Serial()
+    int64_t frame = -1;
+    BrakeChange brake = BrakeChange::None;
+    KeyReading now;
+  };
+  static FrameKeys ReadKeys();
   static void Announce(rt::Notification<bool>& notification, bool isFront);
   KeyReading keys_;
 };

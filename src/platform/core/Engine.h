@@ -110,6 +110,9 @@ class Engine {
   void SetTimeScale(float scale);
   float MaximumDeltaTime() const { return maximumDeltaTime_; }
   int64_t FrameCount() const { return frameCount_; }  // frames begun; 0 before the first
+  // This engine among all made in the process, from 1: tells engines apart where one could
+  // be made at the address of another gone before it.
+  uint64_t Serial() const { return serial_; }
   bool InFixedStep() const { return inFixedStep_; }
   // True while the frame's phases run (Start to the animation pass), when the scene must not
   // change under the behaviours being called; false outside frames and at the end of a frame.
