@@ -19,6 +19,9 @@ RT_REGISTER(CharacterController) {
   RT_FIELD(minMoveDistance);
 }
 
+CharacterController::CharacterController() : still_(std::make_unique<phys::StillMove>()) {}
+CharacterController::~CharacterController() = default;
+
 ShapeSpec CharacterController::Shape() const {
   ShapeSpec s;
   s.kind = ShapeSpec::Kind::Capsule;
@@ -53,7 +56,7 @@ int CharacterController::Move(Vec3 motion) {
   settings.feetBelowCenter = std::max(height * 0.5f, radius);
   phys::WorldImpl& world = *p->world;
   const Vec3 start = t.Position() + center;
-  const phys::CharacterMover::Result result = phys::CharacterMover(world, *p, settings).Move(start, motion, grounded_);
+  const phys::CharacterMover::Result result = phys::CharacterMover(world, *p, settings).Move(start, motion, grounded_, still_.get());
 
   // Placed after its object moved, so that the step sees the object where the capsule is.
   t.SetPosition(result.end - center);

@@ -9,6 +9,12 @@
 
 #include "platform/physics/Collider.h"
 
+#include <memory>
+
+namespace rt::phys {
+struct StillMove;
+}
+
 namespace rt {
 
 // What the last Move touched.
@@ -22,6 +28,9 @@ inline constexpr int kBelow = 1 << 2;
 class CharacterController : public Collider {
   RT_COMPONENT(CharacterController, Collider)
  public:
+  CharacterController();
+  ~CharacterController() override;
+
   float radius = 0.5f;              // m
   float height = 2;                 // full height including the caps (m)
   Vec3 center{0, 0, 0};             // capsule centre (m, object frame, not rotated)
@@ -47,6 +56,9 @@ class CharacterController : public Collider {
   int flags_ = CollisionFlags::kNone;
   Vec3 velocity_{0, 0, 0};
   float fallSpeed_ = 0;  // SimpleMove's vertical speed (m/s, + up)
+  // The last move that stood still, so that standing on does not search the world again;
+  // made with the component, so that no frame allocates it.
+  std::unique_ptr<phys::StillMove> still_;
 };
 
 }  // namespace rt

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 using namespace physicstest;
@@ -67,6 +68,50 @@ TEST_F(CharacterTest, SimpleMoveFallsOntoTheGroundAndStaysGrounded) {
   engine.RunFrames(30, kFrame);
   EXPECT_TRUE(w->grounded) << "standing still it stays grounded frame after frame";
   EXPECT_EQ(w->transform().Position().y, y) << "and does not creep";
+}
+
+// A character standing still repeats its last move while nothing around it changes; each
+// change here must be noticed. The cases stand side by side, 50 m apart, in one scene.
+TEST_F(CharacterTest, AStandingCharacterNoticesTheGroundBeneathItChange) {
+  struct Case {
+    const char* change;
+    void (*apply)(rt::GameObject& ground, rt::GameObject& crate);
+    float lowest, highest;  // where its feet may be 30 frames later (m)
+  };
+  const Case cases[] = {
+      {"the ground rises by 0.25 m", [](rt::GameObject& g, rt::GameObject&) {
+         g.transform().SetPosition(g.transform().Position() + Vec3{0, 0.25f, 0});
+       }, 0.2f, 0.3f},
+      {"the ground is switched off", [](rt::GameObject& g, rt::GameObject&) { g.SetActive(false); }, -100, -0.5f},
+      {"a crate beside it slides under it", [](rt::GameObject&, rt::GameObject& c) {
+         c.transform().SetPosition(c.transform().Position() - Vec3{1.5f, 0, 0});
+       }, 0.15f, 0.25f},
+  };
+  struct Station {
+    rt::GameObject* ground;
+    rt::GameObject* crate;
+    Walker* walker;
+  };
+  std::vector<Station> stations;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const float x = 50.0f * static_cast<float>(i);
+    rt::GameObject* ground = scene.Ground(0, {20, 1, 20}, "Ground" + std::to_string(i));
+    ground->transform().SetPosition(ground->transform().Position() + Vec3{x, 0, 0});
+    rt::GameObject* crate = scene.StaticBox("Crate" + std::to_string(i), {x + 1.5f, 0.1f, 0}, {2, 0.2f, 2});
+    stations.push_back({ground, crate, StandingCharacter(engine, {x, 0.5f, 0}, 0.3f, 0.02f)});
+  }
+  engine.RunFrames(60, kFrame);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    ASSERT_NEAR(stations[i].walker->transform().Position().y, 0, 0.03f)
+        << cases[i].change << ": before, it stands on the ground";
+    cases[i].apply(*stations[i].ground, *stations[i].crate);
+  }
+  engine.RunFrames(30, kFrame);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const float y = stations[i].walker->transform().Position().y;
+    EXPECT_GE(y, cases[i].lowest) << "after " << cases[i].change << ", its feet follow";
+    EXPECT_LE(y, cases[i].highest) << "after " << cases[i].change << ", its feet follow";
+  }
 }
 
 TEST_F(CharacterTest, WalkingIntoAWallSlidesAlongIt) {

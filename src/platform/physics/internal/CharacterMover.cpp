@@ -28,9 +28,51 @@ class NearbyForMove {
   WorldImpl& world_;
 };
 
+// The inputs of a move with no part across, as a StillMove keeps them; false when there is
+// more near than it keeps, or anything whose inside it cannot see change.
+bool ReadStillMove(const WorldImpl& world, const ColliderProxy& capsule, const CharacterMover::Settings& settings,
+                   Vec3 start, Vec3 motion, bool grounded, StillMove& out) {
+  const std::span<const btDbvtNode* const> leaves = world.NearbyLeaves();
+  if (leaves.size() > static_cast<size_t>(StillMove::kMostLeaves)) return false;
+  out.start = start;
+  out.motion = motion;
+  out.grounded = grounded;
+  out.settings = settings;
+  out.capsule = capsule.shape.shape.get();
+  const PhysicsStats stats = world.Stats();
+  out.shapeBuilds = stats.shapeBuilds;
+  out.bodyRebuilds = stats.bodyRebuilds;
+  out.leafCount = static_cast<int>(leaves.size());
+  for (size_t i = 0; i < leaves.size(); ++i) {
+    StillMove::Leaf& leaf = out.leaves[i];
+    leaf.node = leaves[i];
+    leaf.object = static_cast<const btCollisionObject*>(static_cast<const btBroadphaseProxy*>(leaves[i]->data)->m_clientObject);
+    leaf.shape = leaf.object->getCollisionShape();
+    if (leaf.shape->isCompound()) return false;
+    leaf.pose = leaf.object->getWorldTransform();
+    leaf.scaling = leaf.shape->getLocalScaling();
+    leaf.box = leaves[i]->volume;
+  }
+  return true;
+}
+
+bool SameStillMove(const StillMove& a, const StillMove& b) {
+  if (a.start != b.start || a.motion != b.motion || a.grounded != b.grounded || !(a.settings == b.settings) ||
+      a.capsule != b.capsule || a.shapeBuilds != b.shapeBuilds || a.bodyRebuilds != b.bodyRebuilds ||
+      a.leafCount != b.leafCount)
+    return false;
+  for (int i = 0; i < a.leafCount; ++i) {
+    const StillMove::Leaf &x = a.leaves[i], &y = b.leaves[i];
+    if (x.node != y.node || x.object != y.object || x.shape != y.shape || !(x.pose == y.pose) ||
+        !(x.scaling == y.scaling) || !(x.box.Mins() == y.box.Mins()) || !(x.box.Maxs() == y.box.Maxs()))
+      return false;
+  }
+  return true;
+}
+
 }  // namespace
 
-CharacterMover::Result CharacterMover::Move(Vec3 start, Vec3 motion, bool grounded) {
+CharacterMover::Result CharacterMover::Move(Vec3 start, Vec3 motion, bool grounded, StillMove* still) {
   // However the sweeps go, none ends farther from where the push-out leaves the capsule than
   // four slides across, the step up, the rise or fall and the probe below; a query that reaches
   // past what was gathered (after a long push-out) walks the broadphase itself.
@@ -38,6 +80,15 @@ CharacterMover::Result CharacterMover::Move(Vec3 start, Vec3 motion, bool ground
                       std::abs(motion.y) + 2 * skin_;
   constexpr float kSpare = 0.05f;  // m
   const NearbyForMove nearby(world_, capsule_, start, reach + kSpare);
+  // A standing move among what it stood among last time comes out as it did; the capsule is
+  // still placed where the push-out would test it, so the broadphase sees the same moves.
+  StillMove seen;
+  const bool across = motion.x != 0 || motion.z != 0;
+  const bool readable = still && !across && ReadStillMove(world_, capsule_, settings_, start, motion, grounded, seen);
+  if (readable && still->valid && SameStillMove(seen, *still)) {
+    world_.PlaceCharacter(capsule_, start);
+    return still->result;
+  }
   from_ = world_.RecoverCharacter(capsule_, start);
   horizontal_ = Vec3{motion.x, 0, motion.z};
   rise_ = motion.y;
@@ -46,6 +97,13 @@ CharacterMover::Result CharacterMover::Move(Vec3 start, Vec3 motion, bool ground
   Result result = Attempt(stepping ? settings_.stepOffset : 0);
   // A step that lands nowhere or on a slope too steep is undone: walk without it.
   if (stepping && (!result.landed || !result.walkable)) result = Attempt(0);
+  if (readable && from_ == start) {
+    *still = seen;
+    still->valid = true;
+    still->result = result;
+  } else if (still) {
+    still->valid = false;
+  }
   return result;
 }
 

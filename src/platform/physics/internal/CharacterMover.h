@@ -4,13 +4,17 @@
 // physics layer; CharacterController is its one user.
 //
 // A mover lives for one Move call, on the stack: it holds the world and the capsule's proxy
-// for that call only and keeps nothing across frames. It only computes where the capsule
-// ends and what it touched; placing the capsule and its object there is the caller's.
+// for that call only. It only computes where the capsule ends and what it touched; placing
+// the capsule and its object there is the caller's. What it keeps across frames is the
+// caller's too: a StillMove that lets a character standing where it stood, among
+// surroundings that have not changed, repeat its last move's outcome without searching.
 
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/internal/WorldImpl.h"
 
 namespace rt::phys {
+
+struct StillMove;
 
 class CharacterMover {
  public:
@@ -19,6 +23,7 @@ class CharacterMover {
     float slopeLimit = 45;      // steepest walkable slope (degrees from level, 0..90)
     float skinWidth = 0.02f;    // gap kept to surfaces (m; at least 1 mm is kept)
     float feetBelowCenter = 1;  // from the capsule's centre down to its lowest point (m)
+    friend bool operator==(const Settings&, const Settings&) = default;
   };
 
   // Where the capsule ends and what it touched on the way.
@@ -32,8 +37,9 @@ class CharacterMover {
   CharacterMover(WorldImpl& world, ColliderProxy& capsule, const Settings& settings);
 
   // Moves the capsule centre from `start` (m, world) by `motion` (m, world), first pushed out
-  // of whatever it overlaps. A grounded capsule moving across tries to climb steps.
-  Result Move(Vec3 start, Vec3 motion, bool grounded);
+  // of whatever it overlaps. A grounded capsule moving across tries to climb steps. A move
+  // with no part across reads and refreshes `still` when given.
+  Result Move(Vec3 start, Vec3 motion, bool grounded, StillMove* still = nullptr);
 
  private:
   // One try at the move, climbing steps up to `step` (m).
@@ -58,6 +64,39 @@ class CharacterMover {
   Vec3 horizontal_{0, 0, 0};  // across part of the motion (m, world)
   float rise_ = 0;            // vertical part of the motion (m, + up)
   float feet_ = 0;            // lowest point of the capsule at the start (world y, m)
+};
+
+// What decided a move with no part across (a character standing, or falling straight down)
+// and what it came to. The move reads nothing but its own inputs, the capsule's shape and
+// the leaves it gathered: their objects, shapes, poses and boxes. When all of those are as
+// they were, the same move gives the same outcome bit for bit, so it is repeated instead of
+// searched for. Only moves whose push-out left the capsule where it started are kept: every
+// query of such a move stays inside what it gathered. A new shape or rebuilt body anywhere,
+// a compound shape near, or more leaves than are kept, and the move is searched for again.
+struct StillMove {
+  static constexpr int kMostLeaves = 8;
+  // The pointers are only compared with those of the next move, never followed: a leaf,
+  // object or shape gone since reads as a different one, and shapes are only ever made new
+  // (counted by the world), never changed in place.
+  struct Leaf {
+    const btDbvtNode* node = nullptr;
+    const btCollisionObject* object = nullptr;
+    const btCollisionShape* shape = nullptr;
+    btTransform pose = btTransform::getIdentity();  // the object's (m, world)
+    btVector3 scaling{1, 1, 1};
+    btDbvtAabbMm box;  // the leaf's broadphase box (m, world)
+  };
+
+  bool valid = false;
+  Vec3 start{0, 0, 0};   // capsule centre (m, world)
+  Vec3 motion{0, 0, 0};  // m, world
+  bool grounded = false;
+  CharacterMover::Settings settings;
+  const btCollisionShape* capsule = nullptr;
+  int64_t shapeBuilds = 0, bodyRebuilds = 0;
+  int leafCount = 0;
+  Leaf leaves[kMostLeaves];
+  CharacterMover::Result result;
 };
 
 }  // namespace rt::phys

@@ -282,6 +282,8 @@ class WorldImpl {
   // broadphase, until ForgetNearby. Nothing but the capsule may move in between.
   void GatherNearby(const ColliderProxy& self, Vec3 center, float reach);
   void ForgetNearby() { nearby_.self = nullptr; }
+  // The leaves the move under way gathered, in the order a walk meets them.
+  std::span<const btDbvtNode* const> NearbyLeaves() const { return nearby_.leaves; }
   // Pushes a character's capsule centre out of what it overlaps.
   Vec3 RecoverCharacter(ColliderProxy& self, Vec3 center);
   void PlaceCharacter(ColliderProxy& self, Vec3 center);
