@@ -270,11 +270,18 @@ void GameManager::TrackGoals() {
 }
 
 void GameManager::ShowTime() {
-  if (!Timer) return;
-  // Formatted in place every frame: assigning into the label's own buffer allocates nothing.
-  char text[48];
-  std::snprintf(text, sizeof text, "TIME LEFT: %s:%s", TwoDigits(minutes).c_str(), TwoDigits(seconds).c_str());
-  Timer->text.assign(text);
+  rt::Text* label = Timer.Get();
+  if (!label) return;
+  // The display changes once a second; between, it is left as it is unless something else
+  // wrote over it.
+  if (timeShown_[0] != '\0' && minutes == minutesShown_ && seconds == secondsShown_ && label->text == timeShown_)
+    return;
+  // Formatted in place: assigning into the label's own buffer allocates nothing.
+  std::snprintf(timeShown_, sizeof timeShown_, "TIME LEFT: %s:%s", TwoDigits(minutes).c_str(),
+                TwoDigits(seconds).c_str());
+  label->text.assign(timeShown_);
+  minutesShown_ = minutes;
+  secondsShown_ = seconds;
 }
 
 void GameManager::EnableLevelsEnemies() {

@@ -164,6 +164,10 @@ class GameManager : public rt::Behaviour {
   bool clockRunning_ = false;  // a timed level's clock counts down (from the hand-over on)
   bool isEnemiesCountLevel = false;
   float minutes = 0, seconds = 0;  // last values shown on the time display
+  // What ShowTime last wrote (empty before the first time), so that a second that has not
+  // passed formats nothing.
+  float minutesShown_ = 0, secondsShown_ = 0;
+  char timeShown_[48] = "";
   int EGCount = 0;                 // next enemy group to release
   int NumbersToActivate = 0;       // kill count that releases the second wave
   std::string LevelToActivate;     // scene the loading sequence loads

@@ -107,6 +107,11 @@ TEST(GameManagerTest, TimeDisplayShowsMinutesAndSecondsAndThePanelFollowsTheGoal
     s.Frames(100);
     if (!c.timeLevel) {
       EXPECT_FALSE(s.manager->GameFailed || s.manager->GameCompleted) << "no goal: never ends";
+    } else {
+      EXPECT_NE(s.timer->text, c.shown) << c.levelTime << ": 100 frames later the display has moved on";
+      s.timer->text = "covered";
+      s.Frames(1);
+      EXPECT_EQ(s.timer->text.rfind("TIME LEFT: ", 0), 0u) << "text written over within a second is put back";
     }
   }
 }
