@@ -242,10 +242,12 @@ class ReachableTriangles final : public btTriangleCallback {
                      std::max({triangle[0].z(), triangle[1].z(), triangle[2].z()}) < localLo_.z ||
                      std::min({triangle[0].z(), triangle[1].z(), triangle[2].z()}) > localHi_.z))
       return;
+    // Only tested here, never handed on: a terrain only moved is carried by its shift alone,
+    // which comes to the same corners (a zero's sign aside, which no test below sees).
     btVector3 world[3];
     Flat shadow[3];
     for (int i = 0; i < 3; ++i) {
-      world[i] = toWorld_ * triangle[i];
+      world[i] = shifted_ ? triangle[i] + toWorld_.getOrigin() : toWorld_ * triangle[i];
       shadow[i] = {world[i].x(), world[i].z()};
     }
     // The shadow's box apart from the path's box by more than the reach: the shadow is too.
