@@ -31,6 +31,9 @@ void CharacterMotor::SetYaw(float degrees) {
 void CharacterMotor::Update() {
   if (!playerInput || !isAlive) return;
   SetYaw(yaw_ + ShooterInput::Look(trackPad.Get()).x);
+  // Standing, there is no way to look for: the scene is not searched for the camera.
+  const Vec2 walk = ShooterInput::Walk(stick.Get());
+  if (walk.x == 0 && walk.y == 0) return;
 
   // Forwards is where the camera looks, flattened; without a usable camera, where the
   // character faces.
@@ -40,7 +43,6 @@ void CharacterMotor::Update() {
     if (SqrMagnitude(flat) > 1e-4f) forward = Normalized(flat);
   }
   const Vec3 right = Cross(vec::kUp, forward);
-  const Vec2 walk = ShooterInput::Walk(stick.Get());
   Vec3 direction = right * walk.x + forward * walk.y;
   // Half-pressed axes walk slower; diagonals are no faster than straight lines.
   const float amount = std::min(Magnitude(direction), 1.0f);
