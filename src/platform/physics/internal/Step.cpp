@@ -453,10 +453,9 @@ void WorldImpl::SyncAfterStep() {
       const btVector3 w = b->body->getAngularVelocity();
       if (limit >= 0 && w.length2() > limit * limit) b->body->setAngularVelocity(w * (limit / w.length()));
     }
-    if (b->kinematic && !b->movedThisStep) {
-      PlaceBodyTriggers(*b);
-      continue;
-    }
+    // A kinematic body that only followed its Transform stands where the pass before the step
+    // put it and its triggers; the step does not move it.
+    if (b->kinematic && !b->movedThisStep) continue;
     Transform& t = *b->transform;
     const btTransform pose = ObjectPoseOfBody(*b);
     frames_.SetPositionAndRotation(t, ToRt(pose.getOrigin()), ToRt(pose.getRotation()));
