@@ -618,6 +618,7 @@ GameObject* Engine::Instantiate(const GameObject& original, Vec3 position, Quat 
     to->transform_->localPosition_ = from.transform_->localPosition_;
     to->transform_->localRotation_ = from.transform_->localRotation_;
     to->transform_->localScale_ = from.transform_->localScale_;
+    Transform::NoteScaleChange();
     to->transform_->Touch();
     map[&from] = to;
     map[from.transform_] = to->transform_;

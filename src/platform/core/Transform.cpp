@@ -281,6 +281,7 @@ bool Transform::SetParent(Transform* parent, bool worldPositionStays) {
     localScale_ = Vec3(parentScale.x != 0 ? worldScale.x / parentScale.x : worldScale.x,
                        parentScale.y != 0 ? worldScale.y / parentScale.y : worldScale.y,
                        parentScale.z != 0 ? worldScale.z / parentScale.z : worldScale.z);
+    NoteScaleChange();
     Touch();
   }
   engine.UpdateActive(self);

@@ -40,6 +40,7 @@ class Transform final : public Component {
   Vec3 LocalScale() const { return localScale_; }
   void SetLocalScale(Vec3 s) {
     localScale_ = s;
+    NoteScaleChange();
     Touch();
   }
   Vec3 LocalEulerAngles() const { return rt::EulerAngles(localRotation_); }
@@ -88,6 +89,9 @@ class Transform final : public Component {
 
   // Ticks whenever any object changes parent (so hierarchy depths kept elsewhere may be stale).
   static uint64_t ParentClock() { return parentClock_; }
+  // Ticks whenever any object's local scale is written: while it and ParentClock() stand
+  // still, every LossyScale() stays what it was.
+  static uint64_t ScaleClock() { return scaleClock_; }
 
   // World placement.
   Vec3 Position() const;
@@ -156,9 +160,11 @@ class Transform final : public Component {
     return tick;
   }
   static void NoteParentChange() { ++parentClock_; }
+  static void NoteScaleChange() { ++scaleClock_; }
   static inline thread_local uint64_t clock_ = 0;
   static inline thread_local uint64_t observed_ = 0;  // the latest tick handed out
   static inline thread_local uint64_t parentClock_ = 0;
+  static inline thread_local uint64_t scaleClock_ = 0;
 
   // The kept world frame: good while no stamp on the chain up from here is later than the
   // tick it was taken at (0: never taken).

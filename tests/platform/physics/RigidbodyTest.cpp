@@ -256,6 +256,48 @@ TEST_F(RigidbodyTest, GameCodeMovingTheTransformTeleportsTheBodyAndKeepsItsVeloc
   EXPECT_NEAR(Body(ball)->Position().x, -5, 1e-6f);
 }
 
+// The root carries a collider on a child object while game code moves it every frame; the
+// child's shape follows a scale written anywhere above it and a move of the child itself.
+TEST_F(RigidbodyTest, ACarriedChildColliderTakesUpScalesAndItsOwnMovesWhileItsRootIsMoved) {
+  rt::Physics::SetGravity({0, 0, 0});
+  rt::GameObject* root = engine.CreateObject("Root");
+  rt::GameObject* holder = engine.CreateObject("Holder", &root->transform());
+  rt::GameObject* arm = engine.CreateObject("Arm", &holder->transform());
+  arm->transform().SetLocalPosition({2, 0, 0});
+  auto* box = arm->AddComponent<rt::BoxCollider>();
+  box->size = {1, 1, 1};
+  root->AddComponent<rt::Rigidbody>()->mass = 1;
+  float x = 0;
+  const auto frame = [&](auto change) {
+    x += 10;
+    root->transform().SetPosition({x, 0, 0});
+    change();
+    engine.Frame(kFrame);
+  };
+  // Whether a ray straight down at `dx`, `dz` from the root meets the arm's box (within 0.01 m of `top`).
+  const auto meets = [&](float dx, float dz, float top) {
+    rt::RaycastHit hit;
+    const Vec3 from = root->transform().Position() + Vec3(dx, 5, dz);
+    return rt::Physics::Raycast(from, {0, -1, 0}, hit, 10) && hit.collider.Get() == box &&
+           std::abs(hit.point.y - top) < 0.01f;
+  };
+  frame([] {});
+  frame([] {});
+  EXPECT_TRUE(meets(2.4f, 0, 0.5f)) << "carried along, the box stays on its place on the root";
+  EXPECT_FALSE(meets(2.6f, 0, 0.5f));
+
+  frame([&] { holder->transform().SetLocalScale({2, 2, 2}); });
+  EXPECT_TRUE(meets(4.9f, 0, 1)) << "a scale between the collider and its body doubles the box and its offset";
+  EXPECT_FALSE(meets(2.4f, 0, 1));
+
+  frame([&] { root->transform().SetLocalScale({0.5f, 0.5f, 0.5f}); });
+  EXPECT_TRUE(meets(2.4f, 0, 0.5f)) << "a scale of the body itself counts too";
+
+  frame([&] { arm->transform().SetLocalPosition({2, 0, 3}); });
+  EXPECT_TRUE(meets(2, 3, 0.5f)) << "the arm moved on the root";
+  EXPECT_FALSE(meets(2, 0, 0.5f));
+}
+
 TEST_F(RigidbodyTest, DragFrozenAxesAndTheSpinLimitShapeTheMotion) {
   rt::Physics::SetGravity({0, 0, 0});
   rt::GameObject* dragged = scene.Ball("Dragged", {0, 0, 0}, 0.5f, 1);

@@ -18,10 +18,10 @@ int DepthOf(const Transform& t) {
   return depth;
 }
 
-// Whether `b` still stands where it stood on its carrier: nothing between the two was
-// written since the last write-back.
-bool KeptOnCarrier(const BodyProxy& b, uint64_t since) {
-  for (const Transform* t = b.transform; t && t != b.carrier->transform; t = t->Parent()) {
+// Whether nothing from `from` up to (not including) its ancestor `above` was written since
+// tick `since`: then `from` keeps its placement relative to `above`.
+bool KeptUnder(const Transform& from, const Transform& above, uint64_t since) {
+  for (const Transform* t = &from; t && t != &above; t = t->Parent()) {
     if (t->ChangeStamp() > since) return false;
   }
   return true;
@@ -68,15 +68,19 @@ void WorldImpl::TakeKind(BodyProxy& b) {
 
 void WorldImpl::TeleportBody(BodyProxy& b, Vec3 pos, Quat rot) {
   if (!b.body) return;
+  PlaceBody(b, pos, rot);
+  const Transform& t = b.rb->transform();
+  b.writtenPos = t.Position();
+  b.writtenRot = t.Rotation();
+  b.hasWritten = true;
+}
+
+void WorldImpl::PlaceBody(BodyProxy& b, Vec3 pos, Quat rot) {
   const btTransform pose = Pose(pos, Normalize(rot)) * btTransform(btQuaternion::getIdentity(), ToBt(b.com));
   b.body->setWorldTransform(pose);
   b.body->setInterpolationWorldTransform(pose);
   b.body->updateInertiaTensor();
   if (b.inWorld) world_->updateSingleAabb(b.body.get());
-  const Transform& t = b.rb->transform();
-  b.writtenPos = t.Position();
-  b.writtenRot = t.Rotation();
-  b.hasWritten = true;
   PlaceBodyTriggers(b);
 }
 
@@ -141,6 +145,10 @@ void WorldImpl::Step(float dt) {
 }
 
 void WorldImpl::PollChanges() {
+  // World scales change only with a scale write or a change of parent somewhere.
+  const bool rescaled = Transform::ScaleClock() != scaleClockPolled_ || Transform::ParentClock() != parentClockPolled_;
+  scaleClockPolled_ = Transform::ScaleClock();
+  parentClockPolled_ = Transform::ParentClock();
   const size_t colliderCount = colliders_.size();
   for (size_t i = 0; i < colliderCount; ++i) {
     if (i + 3 * kAhead < colliderCount) Prefetch(colliders_[i + 3 * kAhead].get());
@@ -170,10 +178,12 @@ void WorldImpl::PollChanges() {
     }
     if (p.shapeBuilt) {
       if (!(c.Shape() == p.settings.spec)) rebuild = true;
-      if (moved && ReadShapeScale(p) != p.settings.scale) rebuild = true;
+      if (moved && rescaled && ReadShapeScale(p) != p.settings.scale) rebuild = true;
     }
-    if (moved && p.body && p.body->rb && &t != p.body->transform) {
-      // A collider on a child object that moved relative to its body.
+    // A collider on a child object that moved relative to its body: carried along by a move of
+    // the body or above it, it keeps its place on the body unless a scale changed.
+    if (moved && p.body && p.body->rb && &t != p.body->transform &&
+        (rescaled || !KeptUnder(t, *p.body->transform, afterWrite_))) {
       const btTransform rel = RelativePose(t, *p.body->transform);
       if (ToRt(rel.getOrigin()) != p.relPosSeen || ToRt(rel.getRotation()) != p.relRotSeen) rebuild = true;
     }
@@ -267,7 +277,7 @@ void WorldImpl::PlaceDynamicBody(BodyProxy& b, bool carry) {
   const Vec3 p = frames_.Position(t);
   const Quat q = frames_.Rotation(t);
   if (b.hasWritten && p == b.writtenPos && q == b.writtenRot) return;
-  if (carry && b.carrier && b.carrier->shifted && b.hasWritten && KeptOnCarrier(b, afterWrite_)) {
+  if (carry && b.carrier && b.carrier->shifted && b.hasWritten && KeptUnder(t, *b.carrier->transform, afterWrite_)) {
     CarryWith(b, *b.carrier);
     b.writtenPos = p;
     b.writtenRot = q;
@@ -278,7 +288,7 @@ void WorldImpl::PlaceDynamicBody(BodyProxy& b, bool carry) {
   b.moverCom = body.getCenterOfMassPosition();
   b.moverLinear = body.getLinearVelocity();
   b.moverAngular = body.getAngularVelocity();
-  TeleportBody(b, p, q);
+  PlaceBody(b, p, q);
   b.shift = body.getWorldTransform() * before.inverse();
   b.shifted = true;
 }
@@ -346,8 +356,8 @@ void WorldImpl::SyncBeforeStep(float dt) {
       if (b.movePos || b.moveRot) {
         b.shifted = false;
         const btTransform now = ObjectPoseOfBody(b);
-        TeleportBody(b, b.movePos ? b.moveTarget : ToRt(now.getOrigin()),
-                     b.moveRot ? b.moveRotTarget : ToRt(now.getRotation()));
+        PlaceBody(b, b.movePos ? b.moveTarget : ToRt(now.getOrigin()),
+                  b.moveRot ? b.moveRotTarget : ToRt(now.getRotation()));
         b.movePos = b.moveRot = false;
       } else {
         PlaceDynamicBody(b, carry);

@@ -299,6 +299,9 @@ class WorldImpl {
 
   // Body helpers for Rigidbody.
   void TeleportBody(BodyProxy& b, Vec3 pos, Quat rot);
+  // Bullet's side of a teleport alone, for the pass before the step: the write-back after it
+  // takes the Transform's pose for every body.
+  void PlaceBody(BodyProxy& b, Vec3 pos, Quat rot);
   // Takes up a switch of the component's isKinematic now rather than at the next step.
   void TakeKind(BodyProxy& b);
   btTransform ObjectPoseOfBody(const BodyProxy& b) const;  // the body's object pose (m, world)
@@ -377,6 +380,8 @@ class WorldImpl {
   std::vector<BodyProxy*> writeOrder_;  // bodies in the world, parents before children
   bool writeOrderStale_ = true;         // set when a body enters or leaves the world
   uint64_t parentClockSeen_ = ~uint64_t{0};  // Transform::ParentClock() when depths were taken
+  // Transform::ScaleClock() and ParentClock() at the last PollChanges.
+  uint64_t scaleClockPolled_ = ~uint64_t{0}, parentClockPolled_ = ~uint64_t{0};
   SiblingFrames frames_;
   // Transform clock ticks just before and just after the last write-back. What carries a
   // later stamp than `afterWrite_` was moved by game code since; a later one than
