@@ -131,15 +131,19 @@ void Transform::SetRotation(Quat world) {
 }
 
 void Transform::SetPositionAndRotation(Vec3 world, Quat rotation) {
-  SetPosition(world);
-  SetRotation(rotation);
+  if (!parent_) {
+    localPosition_ = world;
+    localRotation_ = Normalize(rotation);
+    Touch();
+    return;
+  }
+  SetPositionAndRotationUnder(parent_->InverseWorldMatrix(), parent_->Rotation(), world, rotation);
 }
 
 void SiblingFrames::SetPositionAndRotation(Transform& t, Vec3 world, Quat rotation) {
   const Transform* parent = t.Parent();
   if (!parent) {
-    t.SetLocalPosition(world);
-    t.SetLocalRotation(rotation);
+    t.SetPositionAndRotation(world, rotation);
     return;
   }
   if (inverted_ != parent || parent->MovedSince(invertedAt_)) {
@@ -147,8 +151,7 @@ void SiblingFrames::SetPositionAndRotation(Transform& t, Vec3 world, Quat rotati
     inverted_ = parent;
     invertedAt_ = Transform::Clock();
   }
-  t.SetLocalPosition(Vec3(toLocal_ * Vec4(world, 1.0f)));
-  t.SetRotation(rotation);
+  t.SetPositionAndRotationUnder(toLocal_, parent->Rotation(), world, rotation);
 }
 
 Vec3 Transform::LossyScale() const { return parent_ ? parent_->LossyScale() * localScale_ : localScale_; }

@@ -85,6 +85,12 @@ class Transform final : public Component {
     localRotation_ = Normalize(Inverse(parentRotation) * world);
     Touch();
   }
+  // Both at once, as one write.
+  void SetPositionAndRotationUnder(const Mat4& parentInverse, Quat parentRotation, Vec3 world, Quat rotation) {
+    localPosition_ = Vec3(parentInverse * Vec4(world, 1.0f));
+    localRotation_ = Normalize(Inverse(parentRotation) * rotation);
+    Touch();
+  }
   void LookAtUnder(const Mat4& parentFrame, Quat parentRotation, Vec3 worldTarget, Vec3 worldUp = vec::kUp);
 
   // Ticks whenever any object changes parent (so hierarchy depths kept elsewhere may be stale).

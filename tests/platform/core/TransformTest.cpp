@@ -28,6 +28,25 @@ TEST(TransformTest, WorldPlacementFollowsTheParentChain) {
   child->transform().SetPosition({10, 0, -4});
   ExpectNear(child->transform().LocalPosition(), {2, 0, 0}, "setting a world position solves for the local one");
   ExpectNear(parent->transform().InverseTransformPoint({10, 0, -4}), {2, 0, 0}, "and InverseTransformPoint agrees");
+
+  // Position and rotation written together leave the very numbers the two writes one after
+  // the other leave (replays and the physics write-back depend on it), under a parent and on top.
+  const rt::Vec3 where{3.3f, -1.7f, 0.9f};
+  const rt::Quat turn = rt::Euler(12.5f, -33.1f, 71.9f);
+  rt::SiblingFrames frames;
+  for (rt::Transform* under : {&parent->transform(), static_cast<rt::Transform*>(nullptr)}) {
+    rt::Transform& one = engine.CreateObject("One", under)->transform();
+    rt::Transform& both = engine.CreateObject("Both", under)->transform();
+    rt::Transform& sibling = engine.CreateObject("Sibling", under)->transform();
+    one.SetPosition(where);
+    one.SetRotation(turn);
+    both.SetPositionAndRotation(where, turn);
+    frames.SetPositionAndRotation(sibling, where, turn);
+    for (const rt::Transform* t : {&both, &sibling}) {
+      EXPECT_EQ(t->LocalPosition(), one.LocalPosition()) << t->Name() << (under ? " under the parent" : " on top");
+      EXPECT_EQ(t->LocalRotation(), one.LocalRotation()) << t->Name() << (under ? " under the parent" : " on top");
+    }
+  }
 }
 
 TEST(TransformTest, ReparentingKeepsOrResetsTheWorldPlacement) {
