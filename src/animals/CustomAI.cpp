@@ -7,6 +7,7 @@
 #include "platform/input/Input.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -23,6 +24,24 @@ constexpr rt::EnumEntry kAnimalStates[] = {
 constexpr int kAnimalStateCount = 4;
 constexpr float kArrivalDistance = 1.0f;  // m: FleeToOneTarget stops this close
 constexpr float kCorpseSeconds = 5;       // the death animation plays this long
+
+// Whether every marker is still there and none is listed twice: the usual case, told by
+// resolving each entry once instead of once per pair of entries. A list longer than an
+// animal keeps goes to the full clean-up.
+bool AllPresentAndDistinct(const std::vector<rt::Ref<rt::Transform>>& refs) {
+  constexpr size_t kMostChecked = 16;
+  if (refs.size() > kMostChecked) return false;
+  std::array<const rt::Transform*, kMostChecked> seen{};
+  for (size_t i = 0; i < refs.size(); ++i) {
+    const rt::Transform* t = refs[i].Get();
+    if (!t) return false;
+    for (size_t j = 0; j < i; ++j) {
+      if (seen[j] == t) return false;
+    }
+    seen[i] = t;
+  }
+  return true;
+}
 }  // namespace
 
 std::span<const rt::EnumEntry> EnumEntries(CustomAI::AnimalState) { return kAnimalStates; }
@@ -129,7 +148,7 @@ void CustomAI::Update() {
       checkOnce = false;
     }
     // Drop markers that are gone, and repeats (the first of each stays), keeping the order.
-    KeepFirstOfEach(TargetsForAI);
+    if (!AllPresentAndDistinct(TargetsForAI)) KeepFirstOfEach(TargetsForAI);
     if (static_cast<int>(TargetsForAI.size()) < numberOfObjects) {
       numberOfPlacedObjects = static_cast<int>(TargetsForAI.size());
       PlaceObject();
