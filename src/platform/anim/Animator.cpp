@@ -59,6 +59,7 @@ const AnimatorController* Animator::Bound() const {
     bones_[b].Reset();
   }
   bound_ = c;
+  rigged_ = false;
   values_.clear();
   layers_.clear();
   if (!c) return nullptr;
@@ -95,6 +96,7 @@ void Animator::BindRig() const {
     Transform* bone = path.empty() ? nullptr : transform().Find(path);
     bones_[static_cast<size_t>(b)] = bone;
     rest_[static_cast<size_t>(b)] = bone ? bone->LocalRotation() : Identity();
+    rigged_ = rigged_ || bone;
     if (!path.empty() && !bone) {
       const std::string name(HumanBoneName(static_cast<HumanBone>(b)));
       Warn("rig " + name, "the rig of " + c->name + " maps \"" + name + "\" to \"" + path +
@@ -386,6 +388,8 @@ void Animator::PoseSkeleton() {
 }
 
 void Animator::Pose(const AnimatorController& c, const std::vector<LayerState>& layers) {
+  // A rig that found none of its bones has nothing to pose (the states still run).
+  if (!rigged_) return;
   for (int b = 0; b < kHumanBoneCount; ++b) {
     if (Transform* bone = bones_[static_cast<size_t>(b)].Get()) bone->SetLocalRotation(rest_[static_cast<size_t>(b)]);
   }
@@ -462,6 +466,8 @@ void Animator::SolveIK() {
 }
 
 void Animator::Solve(const AnimatorController& c, const Reach& reach) {
+  // Every limb and the head need bones; a rig that found none has nothing to reach with.
+  if (!rigged_) return;
   const bool ik = std::any_of(c.layers.begin(), c.layers.end(), [](const AnimatorLayer& l) { return l.ikPass; });
   if (!ik) return;
   // The limbs share the skeleton's upper frames: each is computed once per solve, and a bone

@@ -212,6 +212,7 @@ class Animator : public Behaviour {
   mutable std::set<std::string, std::less<>> warned_;
   mutable std::array<Ref<Transform>, kHumanBoneCount> bones_{};
   mutable std::array<Quat, kHumanBoneCount> rest_{};
+  mutable bool rigged_ = false;  // some bone of the rig was found when it was bound
   Reach reach_;
   mutable KeptPose kept_;
   std::vector<LayerState> nextLayers_;  // the layers an on-demand pass keeps, until its callbacks are done
