@@ -39,8 +39,20 @@ GameObject* SoldierBrain::Target() {
   return who && who->ActiveInHierarchy() ? who : nullptr;
 }
 
-bool SoldierBrain::CanSee(const GameObject& who) const {
-  if (const CharacterMotor* theirs = who.GetComponent<CharacterMotor>(); theirs && !theirs->isAlive) return false;
+const CharacterMotor* SoldierBrain::MotorOf(const GameObject& who) {
+  // Components are only ever added after the others, so the first motor found stays the
+  // first until it is destroyed.
+  if (motorOwner_.Get() == &who) {
+    if (const CharacterMotor* kept = targetMotor_.Get()) return kept;
+  }
+  CharacterMotor* found = who.GetComponent<CharacterMotor>();
+  motorOwner_ = const_cast<GameObject*>(&who);
+  targetMotor_ = found;
+  return found;
+}
+
+bool SoldierBrain::CanSee(const GameObject& who) {
+  if (const CharacterMotor* theirs = MotorOf(who); theirs && !theirs->isAlive) return false;
   const Vec3 eye = transform().Position() + vec::kUp * eyeHeight;
   const Vec3 chest = who.transform().Position() + vec::kUp * chestHeight;
   const Vec3 toward = chest - eye;

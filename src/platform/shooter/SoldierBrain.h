@@ -59,12 +59,16 @@ class SoldierBrain : public Behaviour, public DeathHandler {
 
  private:
   GameObject* Target();
-  bool CanSee(const GameObject& who) const;
+  bool CanSee(const GameObject& who);
+  // The target's motor, looked up again only when the target changed or the motor is gone.
+  const CharacterMotor* MotorOf(const GameObject& who);
   void Patrol(CharacterMotor& motor);
 
   Ref<CharacterMotor> motor_;
   Ref<CharacterShooter> shooter_;
   Ref<CharacterHealth> health_;
+  Ref<GameObject> motorOwner_;          // whose motor targetMotor_ is
+  Ref<CharacterMotor> targetMotor_;
   int next_ = 0;
   bool seesTarget_ = false;
   bool alerted_ = false;

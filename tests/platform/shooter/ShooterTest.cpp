@@ -350,6 +350,17 @@ TEST(ShooterTest, ASoldierPatrolsUntilItSeesThePlayerThenTurnsAndShoots) {
       EXPECT_LT(rt::Angle(soldier->transform().Forward(), rt::ProjectOnPlane(c.player - soldier->transform().Position(), rt::vec::kUp)), 6.0f)
           << c.what << ": the soldier turns to face the player";
       EXPECT_LT(health->health, 100) << c.what << ": and hits him";
+
+      // A fallen target is out of sight, and so is a new one that has fallen too.
+      player->GetComponent<rt::CharacterMotor>()->isAlive = false;
+      g.engine.Frame(kFrame);
+      EXPECT_FALSE(brain->SeesTarget()) << c.what << ": the player has fallen";
+      rt::GameObject* other = g.Character("Other", c.player + rt::Vec3{1, 0, 0});
+      other->GetComponent<rt::CharacterMotor>()->isAlive = false;
+      brain->target = other;
+      player->GetComponent<rt::CharacterMotor>()->isAlive = true;
+      g.engine.Frame(kFrame);
+      EXPECT_FALSE(brain->SeesTarget()) << c.what << ": the new target has fallen too";
     } else {
       EXPECT_FALSE(brain->SeesTarget()) << c.what;
       EXPECT_FLOAT_EQ(health->health, 100) << c.what;
