@@ -87,6 +87,11 @@ class NavMeshAgent : public Behaviour {
   Vec3 destination_{0, 0, 0};   // the walkable point found for it, on the mesh
   uint64_t destinationRef_ = 0;  // polygon of destination_
   Vec3 lastWritten_{0, 0, 0};   // object position the system wrote last (world, m)
+  // The heading read from the object's rotation last time, kept while that rotation stands:
+  // an agent walking straight or standing does not work it out again each frame.
+  Quat headingOf_{0, 0, 0, 0};  // the world rotation the heading was read from (none yet)
+  float heading_ = 0;           // yaw of its forward (degrees)
+  float headingUpY_ = 1;        // y of its up
   // Crowd parameters as last applied, to notice field changes.
   float appliedSpeed_ = -1, appliedAcceleration_ = -1, appliedRadius_ = -1, appliedHeight_ = -1;
   bool appliedAvoidance_ = false;

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 
 namespace rt {
 
@@ -52,6 +53,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
+
+// The same bits, not merely equal values: a kept result must be the one the value would
+// give again, and +0 and -0 can lead apart.
+template <class T>
+bool SameBits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
 
 const float* F(const Vec3& v) { return &v.x; }
 Vec3 V(const float* f) { return {f[0], f[1], f[2]}; }
@@ -498,15 +506,25 @@ void NavSystem::WriteBack(NavMeshAgent& agent, float deltaTime) {
   const dtCrowdAgent* a = detour_->crowd->getAgent(agent.crowdIndex_);
   Transform& t = agent.transform();
   if (agent.updatePosition) {
-    agent.lastWritten_ = Ground(V(a->npos)) + Vec3(0, agent.baseOffset, 0);
-    t.SetPosition(agent.lastWritten_);
+    const Vec3 place = Ground(V(a->npos)) + Vec3(0, agent.baseOffset, 0);
+    // An agent that stands where it was put is not written again: its object and what hangs
+    // on it keep their stamps, so nothing downstream looks at them anew.
+    const bool stands = !t.Parent() && SameBits(place, agent.lastWritten_) && SameBits(t.LocalPosition(), place);
+    agent.lastWritten_ = place;
+    if (!stands) t.SetPosition(place);
   }
   if (!agent.updateRotation) return;
   // Turn towards the way the agent walks, at the agent's turning rate.
   const Vec3 velocity = V(a->vel);
   const float horizontal = velocity.x * velocity.x + velocity.z * velocity.z;
-  const Vec3 forward = t.Forward();
-  const float currentYaw = glm::degrees(std::atan2(forward.x, forward.z));
+  const Quat rotation = t.Rotation();
+  if (!SameBits(rotation, agent.headingOf_)) {
+    const Vec3 forward = rotation * vec::kForward;
+    agent.heading_ = glm::degrees(std::atan2(forward.x, forward.z));
+    agent.headingUpY_ = (rotation * vec::kUp).y;
+    agent.headingOf_ = rotation;
+  }
+  const float currentYaw = agent.heading_;
   float turn = 0;
   if (horizontal > 0.01f) {
     const float wantedYaw = glm::degrees(std::atan2(velocity.x, velocity.z));
@@ -514,10 +532,9 @@ void NavSystem::WriteBack(NavMeshAgent& agent, float deltaTime) {
     turn = std::clamp(DeltaAngle(currentYaw, wantedYaw), -maxTurn, maxTurn);
   }
   if (agent.updateUpAxis) {
-    const Vec3 up = t.Up();
-    if (turn != 0 || up.y < 0.99999f) t.SetRotation(Euler(0, currentYaw + turn, 0));
+    if (turn != 0 || agent.headingUpY_ < 0.99999f) t.SetRotation(Euler(0, currentYaw + turn, 0));
   } else if (turn != 0) {
-    t.SetRotation(AngleAxis(turn, vec::kUp) * t.Rotation());
+    t.SetRotation(AngleAxis(turn, vec::kUp) * rotation);
   }
 }
 

@@ -182,6 +182,17 @@ TEST_F(NavTest, AgentsTurnTheirObjectsAsAskedAndLeaveTheCrowdWhenDisabled) {
   upright->transform().SetPosition({-15, 0, 15});
   engine.Frame(kFrame);
   EXPECT_LT(Flat(upright->NextPosition(), {-15, 0, 15}), 0.3f);
+
+  // Standing, the agent leaves its object alone; turned by code, it turns on from there.
+  upright->ResetPath();
+  Seconds(1);
+  const uint64_t stamp = upright->transform().ChangeStamp();
+  Seconds(0.5f);
+  EXPECT_EQ(upright->transform().ChangeStamp(), stamp) << "a standing agent's object is not written";
+  upright->transform().SetRotation(rt::Euler(0, 180, 0));
+  ASSERT_TRUE(upright->SetDestination(upright->transform().Position() + Vec3(20, 0, 0)));
+  engine.RunFrames(5, kFrame);
+  EXPECT_LT(upright->transform().Forward().z, -0.5f) << "turns from where code left it, at its turning rate";
 }
 
 TEST_F(NavTest, TheBakeLeavesOutBodiesAgentsTriggersAndOtherLayers) {
