@@ -145,27 +145,27 @@ int Animator::Parameter(std::string_view name, AnimatorParameterType wanted, con
 
 void Animator::SetBool(std::string_view name, bool value) {
   const int i = Parameter(name, AnimatorParameterType::Bool, "SetBool");
-  if (i >= 0) values_[static_cast<size_t>(i)].b = value;
+  if (i >= 0) Write(i).b = value;
 }
 
 void Animator::SetInteger(std::string_view name, int value) {
   const int i = Parameter(name, AnimatorParameterType::Int, "SetInteger");
-  if (i >= 0) values_[static_cast<size_t>(i)].i = value;
+  if (i >= 0) Write(i).i = value;
 }
 
 void Animator::SetFloat(std::string_view name, float value) {
   const int i = Parameter(name, AnimatorParameterType::Float, "SetFloat");
-  if (i >= 0) values_[static_cast<size_t>(i)].f = value;
+  if (i >= 0) Write(i).f = value;
 }
 
 void Animator::SetTrigger(std::string_view name) {
   const int i = Parameter(name, AnimatorParameterType::Trigger, "SetTrigger");
-  if (i >= 0) values_[static_cast<size_t>(i)].b = true;
+  if (i >= 0) Write(i).b = true;
 }
 
 void Animator::ResetTrigger(std::string_view name) {
   const int i = Parameter(name, AnimatorParameterType::Trigger, "ResetTrigger");
-  if (i >= 0) values_[static_cast<size_t>(i)].b = false;
+  if (i >= 0) Write(i).b = false;
 }
 
 bool Animator::GetBool(std::string_view name) const {
@@ -304,7 +304,7 @@ bool Animator::Holds(const AnimatorCondition& c) const {
 void Animator::Fire(int layerIndex, const AnimatorTransition& t) {
   for (const AnimatorCondition& c : t.conditions) {
     if (bound_->parameters[static_cast<size_t>(c.parameter)].type == AnimatorParameterType::Trigger) {
-      values_[static_cast<size_t>(c.parameter)].b = false;
+      Write(c.parameter).b = false;
     }
   }
   LayerState& l = layers_[static_cast<size_t>(layerIndex)];
@@ -340,21 +340,26 @@ void Animator::AdvanceLayer(int layerIndex, float deltaTime) {
   }
   const float before = l.time;
   l.time += advance(l.state);
+  // In the state and with the parameters of a frame where no transition without an exit time
+  // fired, none of them can fire now either: only those waiting for an exit time are tried.
+  const bool quiet = l.quietState == l.state && l.quietChanges == changes_;
   auto tryFire = [&](int index) {
     const AnimatorTransition& t = layer.transitions[static_cast<size_t>(index)];
+    if (quiet && !t.hasExitTime) return false;
     if (t.from == AnimatorTransition::kAnyState && t.to == l.state && !t.canTransitionToSelf) return false;
-    for (const AnimatorCondition& c : t.conditions) {
-      if (!Holds(c)) return false;
-    }
-    const bool loops = layer.states[static_cast<size_t>(l.state)].loop;
     // Exit times come round every cycle of a looping state; a clip that holds its last pose
-    // stays past its exit time until the conditions allow.
+    // stays past its exit time until the conditions allow. The time is the cheaper test, so
+    // it goes first: most frames fall between two exit times.
     if (t.hasExitTime) {
+      const bool loops = layer.states[static_cast<size_t>(l.state)].loop;
       const float e = t.exitTime;
       const bool reached = loops && e < 1 ? std::floor(l.time - e) > std::floor(before - e) && l.time >= e
                            : loops        ? before < e && l.time >= e
                                           : l.time >= e;
       if (!reached) return false;
+    }
+    for (const AnimatorCondition& c : t.conditions) {
+      if (!Holds(c)) return false;
     }
     Fire(layerIndex, t);
     return true;
@@ -365,6 +370,8 @@ void Animator::AdvanceLayer(int layerIndex, float deltaTime) {
   for (int index : layer.states[static_cast<size_t>(l.state)].transitions) {
     if (tryFire(index)) return;
   }
+  l.quietState = l.state;
+  l.quietChanges = changes_;
 }
 
 void Animator::Advance(float deltaTime) {

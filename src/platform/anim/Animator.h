@@ -44,6 +44,7 @@
 #include "platform/core/Engine.h"
 
 #include <array>
+#include <cstdint>
 #include <limits>
 #include <set>
 #include <string>
@@ -154,6 +155,10 @@ class Animator : public Behaviour {
     float nextTime = 0;
     float fadeElapsed = 0, fadeDuration = 0;  // s
     float weight = 1;
+    // The state in which, with the parameters as they were at change quietChanges, no
+    // transition without an exit time held (-1: none known).
+    int quietState = -1;
+    uint64_t quietChanges = 0;
   };
   union ParameterValue {
     float f;
@@ -190,6 +195,11 @@ class Animator : public Behaviour {
   const AnimatorController* Bound() const;
   int Parameter(std::string_view name, AnimatorParameterType wanted, const char* what) const;
   void Warn(std::string_view name, const std::string& text) const;
+  // The value of a parameter about to be written; every write is counted (changes_).
+  ParameterValue& Write(int parameter) {
+    ++changes_;
+    return values_[static_cast<size_t>(parameter)];
+  }
   bool Holds(const AnimatorCondition& c) const;
   void Fire(int layerIndex, const AnimatorTransition& t);
   void AdvanceLayer(int layerIndex, float deltaTime);
@@ -208,6 +218,7 @@ class Animator : public Behaviour {
 
   mutable const AnimatorController* bound_ = nullptr;
   mutable std::vector<ParameterValue> values_;
+  uint64_t changes_ = 0;  // parameter writes so far, each one counted (same value or not)
   mutable std::vector<LayerState> layers_;
   mutable std::set<std::string, std::less<>> warned_;
   mutable std::array<Ref<Transform>, kHumanBoneCount> bones_{};
