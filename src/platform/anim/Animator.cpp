@@ -364,11 +364,12 @@ void Animator::AdvanceLayer(int layerIndex, float deltaTime) {
     Fire(layerIndex, t);
     return true;
   };
-  for (int index : layer.anyState) {
-    if (tryFire(index)) return;
-  }
-  for (int index : layer.states[static_cast<size_t>(l.state)].transitions) {
-    if (tryFire(index)) return;
+  // Transitions from any state first, then the current state's: one loop, so that the test
+  // of each is made in place.
+  for (const std::vector<int>* tried : {&layer.anyState, &layer.states[static_cast<size_t>(l.state)].transitions}) {
+    for (int index : *tried) {
+      if (tryFire(index)) return;
+    }
   }
   l.quietState = l.state;
   l.quietChanges = changes_;
