@@ -31,7 +31,7 @@ constexpr float kCorpseSeconds = 5;       // the death animation plays this long
 bool AllPresentAndDistinct(const std::vector<rt::Ref<rt::Transform>>& refs) {
   constexpr size_t kMostChecked = 16;
   if (refs.size() > kMostChecked) return false;
-  std::array<const rt::Transform*, kMostChecked> seen{};
+  std::array<const rt::Transform*, kMostChecked> seen;  // the first i entries, filled as they are checked
   for (size_t i = 0; i < refs.size(); ++i) {
     const rt::Transform* t = refs[i].Get();
     if (!t) return false;
