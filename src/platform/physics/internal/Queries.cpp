@@ -5,6 +5,7 @@
 
 #include <BulletCollision/CollisionShapes/btBoxShape.h>
 #include <BulletCollision/CollisionShapes/btCapsuleShape.h>
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include <algorithm>
@@ -199,18 +200,29 @@ AxisWay UprightAxisWay(const btVector3& from, const btVector3& to, float halfHei
 // Whether the capsule stays on one side of the triangle's plane, farther off than the
 // clearance all along its way: the distance of a point moving straight changes linearly, so
 // the ends of its axis at both ends of the way bound it.
-bool ClearOfPlane(const btVector3 (&t)[3], const AxisWay& way) {
-  btVector3 n = (t[1] - t[0]).cross(t[2] - t[0]);
+// The unit normal of the triangle t's plane; false for a sliver, which has none.
+bool PlaneNormal(const btVector3 (&t)[3], btVector3& n) {
+  n = (t[1] - t[0]).cross(t[2] - t[0]);
   const float length = n.length();
   if (!(length > 1e-12f)) return false;
   n /= length;
+  return true;
+}
+
+// The same for the plane through `corner` with the unit normal n.
+bool ClearOfPlane(const btVector3& corner, const btVector3& n, const AxisWay& way) {
   float lowest = std::numeric_limits<float>::infinity(), highest = -lowest;
   for (const btVector3& p : way.ends) {
-    const float d = n.dot(p - t[0]);
+    const float d = n.dot(p - corner);
     lowest = std::min(lowest, d);
     highest = std::max(highest, d);
   }
   return lowest > way.clearance || highest < -way.clearance;
+}
+
+bool ClearOfPlane(const btVector3 (&t)[3], const AxisWay& way) {
+  btVector3 n;
+  return PlaneNormal(t, n) && ClearOfPlane(t[0], n, way);
 }
 
 // Hands on only the triangles an upright capsule can reach on its way: those whose shadow on
@@ -260,6 +272,22 @@ class ReachableTriangles final : public btTriangleCallback {
     if (DistanceToTriangle(from_, to_, shadow) > reach_) return;
     next_.processTriangle(triangle, part, index);
   }
+  // The same tests of a triangle a move keeps, on what it worked out of it before.
+  void Offer(TerrainTriangle& t) {
+    if (shifted_ && (std::max({t.corners[0].x(), t.corners[1].x(), t.corners[2].x()}) < localLo_.x ||
+                     std::min({t.corners[0].x(), t.corners[1].x(), t.corners[2].x()}) > localHi_.x ||
+                     std::max({t.corners[0].z(), t.corners[1].z(), t.corners[2].z()}) < localLo_.z ||
+                     std::min({t.corners[0].z(), t.corners[1].z(), t.corners[2].z()}) > localHi_.z))
+      return;
+    if (!t.prepared) Prepare(t);
+    if (t.hi[0] < lo_.x || t.lo[0] > hi_.x || t.hi[1] < lo_.z || t.lo[1] > hi_.z) return;
+    if (way_.clearance > 0 && t.planar && ClearOfPlane(t.world[0], t.normal, way_)) return;
+    const Flat shadow[3] = {{t.world[0].x(), t.world[0].z()}, {t.world[1].x(), t.world[1].z()},
+                            {t.world[2].x(), t.world[2].z()}};
+    if (DistanceToTriangle(from_, to_, shadow) > reach_) return;
+    btVector3 corners[3] = {t.corners[0], t.corners[1], t.corners[2]};
+    next_.processTriangle(corners, t.part, t.index);
+  }
 
  private:
   btTriangleCallback& next_;
@@ -270,16 +298,47 @@ class ReachableTriangles final : public btTriangleCallback {
   Flat lo_{0, 0}, hi_{0, 0};
   bool shifted_ = false;
   Flat localLo_{0, 0}, localHi_{0, 0};
+
+  // Works out once what every query of the move tests a kept triangle by: its corners in the
+  // world as processTriangle carries them, their shadow's box and the plane's normal.
+  void Prepare(TerrainTriangle& t) const {
+    for (int i = 0; i < 3; ++i) t.world[i] = shifted_ ? t.corners[i] + toWorld_.getOrigin() : toWorld_ * t.corners[i];
+    t.lo[0] = std::min({t.world[0].x(), t.world[1].x(), t.world[2].x()});
+    t.hi[0] = std::max({t.world[0].x(), t.world[1].x(), t.world[2].x()});
+    t.lo[1] = std::min({t.world[0].z(), t.world[1].z(), t.world[2].z()});
+    t.hi[1] = std::max({t.world[0].z(), t.world[1].z(), t.world[2].z()});
+    t.planar = PlaneNormal(t.world, t.normal);
+    t.prepared = true;
+  }
 };
+
+// Hands `reachable` the triangles of a terrain its own processAllTriangles would for the box
+// lo..hi (its frame, m), in the same order: from what the move under way keeps of it where it
+// can, with the same test of each triangle's heights against the box's.
+void OfferTerrain(WorldImpl& world, const btCollisionObject& object, const btConcaveShape& terrain,
+                  ReachableTriangles& reachable, const btVector3& lo, const btVector3& hi) {
+  WorldImpl::HeldCells cells;
+  if (!world.HeldTerrainCells(object, terrain, lo, hi, cells)) {
+    terrain.processAllTriangles(&reachable, lo, hi);
+    return;
+  }
+  const btHeightfieldTerrainShape::Range up(lo.y(), hi.y());
+  TerrainTriangle* row = cells.first;
+  for (int j = 0; j < cells.rows; ++j, row += cells.stride) {
+    for (TerrainTriangle *t = row, *end = row + 2 * cells.columns; t != end; ++t) {
+      if (btHeightfieldTerrainShape::Range(t->upLo, t->upHi).overlaps(up)) reachable.Offer(*t);
+    }
+  }
+}
 
 // A terrain as a contact test of an upright capsule standing at `at` sees it: the same shape,
 // margin and collider, handing on only the triangles within `reach` of the capsule's axis
 // (and, given a clearance, near enough to the capsule's axis `way`).
 class ReachableTerrain final : public btConcaveShape {
  public:
-  ReachableTerrain(const btConcaveShape& terrain, const btTransform& terrainToWorld, Flat at, float reach,
-                   const AxisWay& way)
-      : terrain_(terrain), toWorld_(terrainToWorld), at_(at), reach_(reach), way_(way) {
+  ReachableTerrain(WorldImpl& world, const btCollisionObject& object, const btConcaveShape& terrain,
+                   const btTransform& terrainToWorld, Flat at, float reach, const AxisWay& way)
+      : world_(world), object_(object), terrain_(terrain), toWorld_(terrainToWorld), at_(at), reach_(reach), way_(way) {
     m_shapeType = terrain.getShapeType();
     m_collisionMargin = terrain.getMargin();
     setUserIndex(terrain.getUserIndex());
@@ -287,7 +346,7 @@ class ReachableTerrain final : public btConcaveShape {
   }
   void processAllTriangles(btTriangleCallback* callback, const btVector3& lo, const btVector3& hi) const override {
     ReachableTriangles reachable(*callback, toWorld_, at_, at_, reach_, way_);
-    terrain_.processAllTriangles(&reachable, lo, hi);
+    OfferTerrain(world_, object_, terrain_, reachable, lo, hi);
   }
   void getAabb(const btTransform& t, btVector3& lo, btVector3& hi) const override { terrain_.getAabb(t, lo, hi); }
   void setLocalScaling(const btVector3&) override {}
@@ -296,6 +355,8 @@ class ReachableTerrain final : public btConcaveShape {
   const char* getName() const override { return "ReachableTerrain"; }
 
  private:
+  WorldImpl& world_;
+  const btCollisionObject& object_;
   const btConcaveShape& terrain_;
   const btTransform& toWorld_;
   Flat at_;
@@ -470,9 +531,9 @@ const btCapsuleShape* UprightCapsule(const btCollisionShape* shape) {
 
 // The capsule's sweep against a terrain's triangles, as btCollisionWorld::objectQuerySingle
 // casts against a concave shape, with the unreachable triangles left out.
-void SweepUprightCapsuleOverTerrain(const btCapsuleShape& capsule, const btTransform& from, const btTransform& to,
-                                    const btCollisionObject& object, const btConcaveShape& terrain,
-                                    btCollisionWorld::ConvexResultCallback& result) {
+void SweepUprightCapsuleOverTerrain(WorldImpl& world, const btCapsuleShape& capsule, const btTransform& from,
+                                    const btTransform& to, const btCollisionObject& object,
+                                    const btConcaveShape& terrain, btCollisionWorld::ConvexResultCallback& result) {
   const btTransform& terrainToWorld = object.getWorldTransform();
   const btTransform worldToTerrain = terrainToWorld.inverse();
   const btVector3 fromLocal = worldToTerrain * from.getOrigin();
@@ -509,7 +570,7 @@ void SweepUprightCapsuleOverTerrain(const btCapsuleShape& capsule, const btTrans
                                      upright ? capsule.getRadius() + terrain.getMargin() + kClear : 0);
   ReachableTriangles reachable(next, terrainToWorld, {from.getOrigin().x(), from.getOrigin().z()},
                                {to.getOrigin().x(), to.getOrigin().z()}, reach, way);
-  terrain.processAllTriangles(&reachable, lo, hi);
+  OfferTerrain(world, object, terrain, reachable, lo, hi);
 }
 
 // Whether an upright capsule swept from `from` to `to` (centres, world) stays clear of the
@@ -636,6 +697,139 @@ void WorldImpl::GatherNearby(const ColliderProxy& self, Vec3 center, float reach
   GatherLeaves gather(*this, self, nearby_.leaves);
   WalkBox(nearby_.lo, nearby_.hi, gather);
   nearby_.self = &self;
+  nearby_.terrainCount = 0;
+  if (nearby_.triangles.capacity() < Nearby::kMostTriangles) nearby_.triangles.reserve(Nearby::kMostTriangles);
+  nearby_.triangles.clear();
+}
+
+namespace {
+
+// What a height field keeps to itself but its cell ranges are made of, read through the one
+// door C++ leaves open to a class's protected members.
+struct HeightField : btHeightfieldTerrainShape {
+  static const btVector3& Origin(const btHeightfieldTerrainShape& s) { return s.*(&HeightField::m_localOrigin); }
+  static const btVector3& GridLo(const btHeightfieldTerrainShape& s) { return s.*(&HeightField::m_localAabbMin); }
+  static const btVector3& GridHi(const btHeightfieldTerrainShape& s) { return s.*(&HeightField::m_localAabbMax); }
+  static int Width(const btHeightfieldTerrainShape& s) { return s.*(&HeightField::m_heightStickWidth); }
+  static int Length(const btHeightfieldTerrainShape& s) { return s.*(&HeightField::m_heightStickLength); }
+  static bool PlainSplit(const btHeightfieldTerrainShape& s) {
+    return !(s.*(&HeightField::m_flipQuadEdges)) && !(s.*(&HeightField::m_useDiamondSubdivision)) &&
+           !(s.*(&HeightField::m_useZigzagSubdivision)) && !(s.*(&HeightField::m_flipTriangleWinding));
+  }
+};
+
+// A grid coordinate rounded to the nearest sample as the height field rounds it (in double,
+// halves away from zero).
+int QuantizedLikeTerrain(btScalar x) {
+  if (x < 0.0) return static_cast<int>(x - 0.5);
+  return static_cast<int>(x + 0.5);
+}
+
+// The cells a y-up height field visits for the box lo..hi (its frame, m): x0 <= x < x1 and
+// j0 <= j < j1, computed step by step as the field computes them, so that both round alike.
+struct Cells {
+  int x0 = 0, x1 = 0, j0 = 0, j1 = 0;
+};
+
+Cells CellsOf(const btHeightfieldTerrainShape& field, const btVector3& lo, const btVector3& hi) {
+  const btVector3& scaling = field.getLocalScaling();
+  const btVector3 inverse(1.f / scaling[0], 1.f / scaling[1], 1.f / scaling[2]);
+  btVector3 a = lo * inverse, b = hi * inverse;
+  a += HeightField::Origin(field);
+  b += HeightField::Origin(field);
+  a.setMax(HeightField::GridLo(field));
+  a.setMin(HeightField::GridHi(field));
+  b.setMax(HeightField::GridLo(field));
+  b.setMin(HeightField::GridHi(field));
+  Cells c;
+  c.x0 = std::max(0, QuantizedLikeTerrain(a.x()) - 1);
+  c.x1 = std::min(HeightField::Width(field) - 1, QuantizedLikeTerrain(b.x()) + 1);
+  c.j0 = std::max(0, QuantizedLikeTerrain(a.z()) - 1);
+  c.j1 = std::min(HeightField::Length(field) - 1, QuantizedLikeTerrain(b.z()) + 1);
+  return c;
+}
+
+// A height field split as it is by default: every cell along the same diagonal, corners
+// wound as they come. Only such a field's cells are taken by the move.
+bool PlainSplit(const btHeightfieldTerrainShape& s) { return HeightField::PlainSplit(s); }
+
+// Takes the two triangles of the cell x, j (t[0], t[1]) as the field hands them over: the same
+// corners in the same places, the same part and index, and the heights it tests each by (the
+// first by its own corners, the second by the whole cell's).
+void FillCell(const btHeightfieldTerrainShape& field, int x, int j, TerrainTriangle* t) {
+  btVector3 v[3];
+  field.getVertex(x, j, v[0]);
+  field.getVertex(x, j + 1, v[1]);
+  field.getVertex(x + 1, j, v[2]);
+  for (int i = 0; i < 3; ++i) t[0].corners[i] = v[i];
+  t[0].upLo = std::min({v[0].y(), v[1].y(), v[2].y()});
+  t[0].upHi = std::max({v[0].y(), v[1].y(), v[2].y()});
+  v[0] = v[2];
+  field.getVertex(x + 1, j + 1, v[2]);
+  for (int i = 0; i < 3; ++i) t[1].corners[i] = v[i];
+  t[1].upLo = std::min(t[0].upLo, v[2].y());
+  t[1].upHi = std::max(t[0].upHi, v[2].y());
+  for (int k = 0; k < 2; ++k) {
+    t[k].part = 2 * x + k;
+    t[k].index = j;
+    t[k].prepared = false;
+  }
+  t[0].filled = true;
+}
+
+}  // namespace
+
+bool WorldImpl::HeldTerrainCells(const btCollisionObject& object, const btConcaveShape& terrain, const btVector3& lo,
+                                 const btVector3& hi, HeldCells& out) {
+  const bool field = terrain.getShapeType() == TERRAIN_SHAPE_PROXYTYPE &&
+                     static_cast<const btHeightfieldTerrainShape&>(terrain).getUpAxis() == 1 &&
+                     PlainSplit(static_cast<const btHeightfieldTerrainShape&>(terrain));
+  const bool finite = std::isfinite(lo.x()) && std::isfinite(lo.z()) && std::isfinite(hi.x()) && std::isfinite(hi.z());
+  if (!nearby_.self || !field || !finite) return false;
+  const auto& heights = static_cast<const btHeightfieldTerrainShape&>(terrain);
+  Nearby::Terrain* held = nullptr;
+  for (int i = 0; i < nearby_.terrainCount; ++i) {
+    if (nearby_.terrains[i].object == &object) held = &nearby_.terrains[i];
+  }
+  // The first query of the move makes room for the cells under the whole gathered box (with a
+  // centimetre to spare for the change of frame).
+  if (!held && nearby_.terrainCount < Nearby::kMostTerrains) {
+    held = &nearby_.terrains[nearby_.terrainCount++];
+    *held = Nearby::Terrain{};
+    held->object = &object;
+    const btTransform toTerrain = object.getWorldTransform().inverse();
+    const btVector3 centre = toTerrain * ((nearby_.lo + nearby_.hi) * 0.5f);
+    const btVector3 half = toTerrain.getBasis().absolute() * ((nearby_.hi - nearby_.lo) * 0.5f) +
+                           btVector3(0.01f, 0.01f, 0.01f);
+    const Cells cells = CellsOf(heights, centre - half, centre + half);
+    const size_t wanted = 2 * static_cast<size_t>(std::max(0, cells.x1 - cells.x0)) *
+                          static_cast<size_t>(std::max(0, cells.j1 - cells.j0));
+    if (wanted <= nearby_.triangles.capacity() - nearby_.triangles.size()) {
+      held->first = nearby_.triangles.size();
+      nearby_.triangles.resize(held->first + wanted);
+      held->x0 = cells.x0;
+      held->x1 = cells.x1;
+      held->j0 = cells.j0;
+      held->j1 = cells.j1;
+      held->held = true;
+    }
+  }
+  if (!held || !held->held) return false;
+  const Cells cells = CellsOf(heights, lo, hi);
+  if (cells.x0 < held->x0 || cells.x1 > held->x1 || cells.j0 < held->j0 || cells.j1 > held->j1) return false;
+  const size_t width = static_cast<size_t>(held->x1 - held->x0);
+  out.first = nearby_.triangles.data() + held->first +
+              2 * (static_cast<size_t>(cells.j0 - held->j0) * width + static_cast<size_t>(cells.x0 - held->x0));
+  out.rows = std::max(0, cells.j1 - cells.j0);
+  out.columns = std::max(0, cells.x1 - cells.x0);
+  out.stride = 2 * width;
+  for (int j = 0; j < out.rows; ++j) {
+    TerrainTriangle* row = out.first + static_cast<size_t>(j) * out.stride;
+    for (int x = 0; x < out.columns; ++x) {
+      if (!row[2 * x].filled) FillCell(heights, cells.x0 + x, cells.j0 + j, &row[2 * x]);
+    }
+  }
+  return true;
 }
 
 bool WorldImpl::Gathered(const btCollisionObject& self, const btVector3& lo, const btVector3& hi) const {
@@ -702,7 +896,7 @@ void WorldImpl::ContactTest(btCollisionObject& probe, btCollisionWorld::ContactR
       const btVector3& centre = probe.getWorldTransform().getOrigin();
       way = UprightAxisWay(centre, centre, upright->getHalfHeight(),
                            penetrationsOnly ? upright->getRadius() + concave.getMargin() + kClear : 0);
-      terrain.emplace(concave, other->getWorldTransform(), at,
+      terrain.emplace(*this, *other, concave, other->getWorldTransform(), at,
                       upright->getRadius() + concave.getMargin() + kContactSlack, way);
       otherShape = &*terrain;
     }
@@ -916,7 +1110,8 @@ WorldImpl::SweepHit WorldImpl::SweepCharacter(ColliderProxy& self, Vec3 from, Ve
     if (!gathered && !cb.needsCollision(proxy)) return;
     const btCollisionShape* otherShape = other->getCollisionShape();
     if (upright && otherShape->getShapeType() == TERRAIN_SHAPE_PROXYTYPE) {
-      SweepUprightCapsuleOverTerrain(*upright, start, end, *other, *static_cast<const btConcaveShape*>(otherShape), cb);
+      SweepUprightCapsuleOverTerrain(*this, *upright, start, end, *other, *static_cast<const btConcaveShape*>(otherShape),
+                                     cb);
       return;
     }
     if (upright && OutOfReach(*upright, a, b, *proxy, *other)) return;

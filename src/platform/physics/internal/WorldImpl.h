@@ -64,6 +64,20 @@ inline btTransform Pose(Vec3 p, Quat q) {
 struct BodyProxy;
 class WorldImpl;
 
+// A terrain triangle as a character's move keeps it for its queries (Queries.cpp), with what
+// the queries work out of it once for the whole move.
+struct TerrainTriangle {
+  btVector3 corners[3];      // the terrain's frame (m)
+  int part = 0, index = 0;   // as the terrain names it
+  float upLo = 0, upHi = 0;  // heights the terrain tests a box's against (m)
+  bool filled = false;       // whether the above is taken yet (the cell's first triangle says)
+  bool prepared = false;     // whether the rest is worked out yet
+  bool planar = false;       // whether it has a plane (is not a sliver)
+  btVector3 world[3];        // the corners (world, m)
+  btVector3 normal{0, 0, 0};  // of its plane (world, unit)
+  float lo[2] = {0, 0}, hi[2] = {0, 0};  // its shadow's box on the level plane (world x, z; m)
+};
+
 struct ColliderProxy {
   WorldImpl* world = nullptr;
   ColliderProxy* self = this;  // so a lone collider can be viewed as a list of one
@@ -281,9 +295,23 @@ class WorldImpl {
   // (world), which its push-out and sweeps inside that reach then scan instead of walking the
   // broadphase, until ForgetNearby. Nothing but the capsule may move in between.
   void GatherNearby(const ColliderProxy& self, Vec3 center, float reach);
-  void ForgetNearby() { nearby_.self = nullptr; }
+  void ForgetNearby() {
+    nearby_.self = nullptr;
+    nearby_.terrainCount = 0;
+  }
   // The leaves the move under way gathered, in the order a walk meets them.
   std::span<const btDbvtNode* const> NearbyLeaves() const { return nearby_.leaves; }
+  // The cells of `terrain` (the shape of `object`) its own processAllTriangles visits for the
+  // box lo..hi (its frame, m), as the move under way keeps them: `rows` rows of `columns` cells,
+  // two triangles each, the first at `first` and each row `stride` triangles after the one
+  // before. False where the move keeps none of them: the terrain must be asked.
+  struct HeldCells {
+    TerrainTriangle* first = nullptr;
+    int rows = 0, columns = 0;
+    size_t stride = 0;
+  };
+  bool HeldTerrainCells(const btCollisionObject& object, const btConcaveShape& terrain, const btVector3& lo,
+                        const btVector3& hi, HeldCells& out);
   // Pushes a character's capsule centre out of what it overlaps.
   Vec3 RecoverCharacter(ColliderProxy& self, Vec3 center);
   void PlaceCharacter(ColliderProxy& self, Vec3 center);
@@ -446,6 +474,19 @@ class WorldImpl {
     const ColliderProxy* self = nullptr;  // whose move gathered them; null when none is under way
     btVector3 lo{0, 0, 0}, hi{0, 0, 0};   // the box gathered (world, m)
     std::vector<const btDbvtNode*> leaves;  // in the order a walk of the broadphase meets them
+    // The triangles of the terrains the move's queries met: room for each terrain's cells under
+    // the whole gathered box, row by row, each cell taken the first time a query reaches it.
+    struct Terrain {
+      const btCollisionObject* object = nullptr;
+      int x0 = 0, x1 = 0, j0 = 0, j1 = 0;  // cells held: x0 <= x < x1, j0 <= j < j1
+      size_t first = 0;                    // its first triangle
+      bool held = false;                   // false: each query asks the terrain itself
+    };
+    static constexpr int kMostTerrains = 4;
+    static constexpr size_t kMostTriangles = 1024;
+    std::vector<TerrainTriangle> triangles;  // room for kMostTriangles, taken once
+    Terrain terrains[kMostTerrains];
+    int terrainCount = 0;
   };
   Nearby nearby_;
   // Whether `self`'s move gathered the leaves around the box lo..hi (world, m).
