@@ -2,12 +2,16 @@
 // limits, walking over terrains, and being seen by triggers.
 
 #include "PhysicsScene.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/TerrainCollider.h"
+#include "platform/physics/internal/WorldImpl.h"
 
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -334,3 +338,100 @@ TEST_F(CharacterTest, TriggersSeeTheCharacter) {
 }
 
 }  // namespace
+
+// The cells a move keeps of a terrain stand for the terrain's own search: for a box its queries
+// ask about, they hold the triangles the terrain would hand over, corner for corner, in its
+// order, after the same test of their heights against the box's. Rough ground, two sizes of
+// cell, boxes anywhere inside what the move gathered and boxes whose sides lie on the grid
+// lines and half-way between, where the terrain's rounding of a box to cells turns.
+// A collider's place in the physics world, which only the world's own code reads otherwise.
+struct ProxyOf : rt::Collider {
+  static rt::phys::ColliderProxy* Of(const rt::Collider& c) { return (c.*(&ProxyOf::Proxy))(); }
+};
+
+TEST(TerrainCellsTest, AMovesCellsHoldWhatTheTerrainWouldHandOver) {
+  struct Triangle {
+    btVector3 corners[3];
+    int part, index;
+    bool operator==(const Triangle& o) const {
+      return part == o.part && index == o.index && corners[0] == o.corners[0] && corners[1] == o.corners[1] &&
+             corners[2] == o.corners[2];
+    }
+  };
+  struct Record final : btTriangleCallback {
+    std::vector<Triangle> seen;
+    void processTriangle(btVector3* t, int part, int index) override { seen.push_back({{t[0], t[1], t[2]}, part, index}); }
+  };
+  struct Case {
+    int samples;
+    float size;  // m, along x and z
+  };
+  for (const Case& c : {Case{33, 32}, Case{129, 200}}) {
+    rt::Engine engine;
+    rt::GameObject* ground = engine.CreateObject("Ground");
+    ground->transform().SetPosition({-c.size / 2 + 0.37f, -3, -c.size / 2 - 1.1f});
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> unit(0, 1);
+    std::vector<float> heights;
+    for (int i = 0; i < c.samples * c.samples; ++i) heights.push_back(unit(random));
+    auto* terrain = ground->AddComponent<rt::TerrainCollider>();
+    terrain->SetHeights(c.samples, c.samples, heights, {c.size, 6, c.size});
+    rt::GameObject* o = engine.CreateObject("Player");
+    auto* cc = o->AddComponent<rt::CharacterController>();
+    cc->radius = 0.3f;
+    cc->height = 1.8f;
+    engine.RunFrames(1, kFrame);
+    rt::phys::WorldImpl& world = engine.Get<rt::PhysicsWorld>().Impl();
+    ASSERT_TRUE(ProxyOf::Of(*cc) && ProxyOf::Of(*terrain) && ProxyOf::Of(*terrain)->object) << "both are in the world";
+    const btCollisionObject& object = *ProxyOf::Of(*terrain)->object;
+    const auto& field = static_cast<const btHeightfieldTerrainShape&>(*object.getCollisionShape());
+    const btTransform toTerrain = object.getWorldTransform().inverse();
+    const float cell = c.size / static_cast<float>(c.samples - 1);
+
+    int held = 0, boxes = 0;
+    for (int move = 0; move < 300; ++move) {
+      const float range = c.size / 2 - 2;
+      const rt::Vec3 at{(unit(random) * 2 - 1) * range, 0, (unit(random) * 2 - 1) * range};
+      const float reach = 0.05f + 2 * unit(random);
+      world.GatherNearby(*ProxyOf::Of(*cc), at, reach);
+      for (int query = 0; query < 6; ++query, ++boxes) {
+        // A box inside the gathered one, in the terrain's frame.
+        const btVector3 centre = toTerrain * btVector3(at.x + (unit(random) - 0.5f) * reach, unit(random) * 2 - 1,
+                                                       at.z + (unit(random) - 0.5f) * reach);
+        const btVector3 half(0.3f + unit(random) * reach * 0.5f, 0.2f + unit(random), 0.3f + unit(random) * reach * 0.5f);
+        btVector3 lo = centre - half, hi = centre + half;
+        // Half of them with sides on a grid line or half-way between.
+        if (query % 2 == 1) {
+          const auto snap = [&](float v) { return std::round(v / cell * 2) * cell / 2; };
+          lo.setX(snap(lo.x()));
+          hi.setZ(snap(hi.z()));
+          if (query == 3) {
+            lo.setZ(snap(lo.z()));
+            hi.setX(snap(hi.x()));
+          }
+        }
+        Record bullet;
+        field.processAllTriangles(&bullet, lo, hi);
+        rt::phys::WorldImpl::HeldCells cells;
+        if (!world.HeldTerrainCells(object, field, lo, hi, cells)) continue;
+        ++held;
+        std::vector<Triangle> kept;
+        const btHeightfieldTerrainShape::Range up(lo.y(), hi.y());
+        for (int j = 0; j < cells.rows; ++j) {
+          for (int k = 0; k < 2 * cells.columns; ++k) {
+            const rt::phys::TerrainTriangle& t = cells.first[static_cast<size_t>(j) * cells.stride + static_cast<size_t>(k)];
+            if (btHeightfieldTerrainShape::Range(t.upLo, t.upHi).overlaps(up))
+              kept.push_back({{t.corners[0], t.corners[1], t.corners[2]}, t.part, t.index});
+          }
+        }
+        ASSERT_EQ(kept.size(), bullet.seen.size())
+            << c.samples << " samples, move " << move << ", box " << query << ": as many triangles as the terrain's";
+        for (size_t i = 0; i < kept.size(); ++i)
+          ASSERT_TRUE(kept[i] == bullet.seen[i]) << c.samples << " samples, move " << move << ", box " << query
+                                                 << ": triangle " << i << " is the terrain's, corner for corner";
+      }
+      world.ForgetNearby();
+    }
+    EXPECT_GT(held, boxes * 9 / 10) << c.samples << " samples: nearly every box inside the gathered one is held";
+  }
+}
