@@ -432,6 +432,8 @@ TEST(TerrainCellsTest, AMovesCellsHoldWhatTheTerrainWouldHandOver) {
       }
       world.ForgetNearby();
     }
-    EXPECT_GT(held, boxes * 9 / 10) << c.samples << " samples: nearly every box inside the gathered one is held";
+    EXPECT_GT(held, boxes * 3 / 4) << c.samples
+                                   << " samples: every box inside the gathered one is held but a move's first, which "
+                                      "the terrain answers itself";
   }
 }

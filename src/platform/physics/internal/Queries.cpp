@@ -221,8 +221,11 @@ bool ClearOfPlane(const btVector3& corner, const btVector3& n, const AxisWay& wa
 }
 
 bool ClearOfPlane(const btVector3 (&t)[3], const AxisWay& way) {
-  btVector3 n;
-  return PlaneNormal(t, n) && ClearOfPlane(t[0], n, way);
+  btVector3 n = (t[1] - t[0]).cross(t[2] - t[0]);
+  const float length = n.length();
+  if (!(length > 1e-12f)) return false;
+  n /= length;
+  return ClearOfPlane(t[0], n, way);
 }
 
 // Hands on only the triangles an upright capsule can reach on its way: those whose shadow on
@@ -273,13 +276,17 @@ class ReachableTriangles final : public btTriangleCallback {
     next_.processTriangle(triangle, part, index);
   }
   // The same tests of a triangle a move keeps, on what it worked out of it before.
+  // Both boxes' tests only spare the exact ones work, never drop what those would keep: one
+  // already worked out needs only the shadow's.
   void Offer(TerrainTriangle& t) {
-    if (shifted_ && (std::max({t.corners[0].x(), t.corners[1].x(), t.corners[2].x()}) < localLo_.x ||
-                     std::min({t.corners[0].x(), t.corners[1].x(), t.corners[2].x()}) > localHi_.x ||
-                     std::max({t.corners[0].z(), t.corners[1].z(), t.corners[2].z()}) < localLo_.z ||
-                     std::min({t.corners[0].z(), t.corners[1].z(), t.corners[2].z()}) > localHi_.z))
-      return;
-    if (!t.prepared) Prepare(t);
+    if (!t.prepared) {
+      if (shifted_ && (std::max({t.corners[0].x(), t.corners[1].x(), t.corners[2].x()}) < localLo_.x ||
+                       std::min({t.corners[0].x(), t.corners[1].x(), t.corners[2].x()}) > localHi_.x ||
+                       std::max({t.corners[0].z(), t.corners[1].z(), t.corners[2].z()}) < localLo_.z ||
+                       std::min({t.corners[0].z(), t.corners[1].z(), t.corners[2].z()}) > localHi_.z))
+        return;
+      Prepare(t);
+    }
     if (t.hi[0] < lo_.x || t.lo[0] > hi_.x || t.hi[1] < lo_.z || t.lo[1] > hi_.z) return;
     if (way_.clearance > 0 && t.planar && ClearOfPlane(t.world[0], t.normal, way_)) return;
     const Flat shadow[3] = {{t.world[0].x(), t.world[0].z()}, {t.world[1].x(), t.world[1].z()},
@@ -698,8 +705,8 @@ void WorldImpl::GatherNearby(const ColliderProxy& self, Vec3 center, float reach
   WalkBox(nearby_.lo, nearby_.hi, gather);
   nearby_.self = &self;
   nearby_.terrainCount = 0;
-  if (nearby_.triangles.capacity() < Nearby::kMostTriangles) nearby_.triangles.reserve(Nearby::kMostTriangles);
-  nearby_.triangles.clear();
+  if (nearby_.triangles.size() < Nearby::kMostTriangles) nearby_.triangles.resize(Nearby::kMostTriangles);
+  nearby_.trianglesUsed = 0;
 }
 
 namespace {
@@ -791,12 +798,19 @@ bool WorldImpl::HeldTerrainCells(const btCollisionObject& object, const btConcav
   for (int i = 0; i < nearby_.terrainCount; ++i) {
     if (nearby_.terrains[i].object == &object) held = &nearby_.terrains[i];
   }
-  // The first query of the move makes room for the cells under the whole gathered box (with a
-  // centimetre to spare for the change of frame).
-  if (!held && nearby_.terrainCount < Nearby::kMostTerrains) {
-    held = &nearby_.terrains[nearby_.terrainCount++];
-    *held = Nearby::Terrain{};
-    held->object = &object;
+  // A move whose queries meet a terrain once (a snap onto flat ground) gains nothing from
+  // keeping its cells: the first query asks the terrain itself, the second makes room for the
+  // cells under the whole gathered box (with a centimetre to spare for the change of frame).
+  if (!held) {
+    if (nearby_.terrainCount < Nearby::kMostTerrains) {
+      held = &nearby_.terrains[nearby_.terrainCount++];
+      *held = Nearby::Terrain{};
+      held->object = &object;
+    }
+    return false;
+  }
+  if (!held->held && !held->tried) {
+    held->tried = true;
     const btTransform toTerrain = object.getWorldTransform().inverse();
     const btVector3 centre = toTerrain * ((nearby_.lo + nearby_.hi) * 0.5f);
     const btVector3 half = toTerrain.getBasis().absolute() * ((nearby_.hi - nearby_.lo) * 0.5f) +
@@ -804,9 +818,10 @@ bool WorldImpl::HeldTerrainCells(const btCollisionObject& object, const btConcav
     const Cells cells = CellsOf(heights, centre - half, centre + half);
     const size_t wanted = 2 * static_cast<size_t>(std::max(0, cells.x1 - cells.x0)) *
                           static_cast<size_t>(std::max(0, cells.j1 - cells.j0));
-    if (wanted <= nearby_.triangles.capacity() - nearby_.triangles.size()) {
-      held->first = nearby_.triangles.size();
-      nearby_.triangles.resize(held->first + wanted);
+    if (wanted <= nearby_.triangles.size() - nearby_.trianglesUsed) {
+      held->first = nearby_.trianglesUsed;
+      nearby_.trianglesUsed += wanted;
+      for (size_t i = held->first; i < nearby_.trianglesUsed; i += 2) nearby_.triangles[i].filled = false;
       held->x0 = cells.x0;
       held->x1 = cells.x1;
       held->j0 = cells.j0;
@@ -814,7 +829,7 @@ bool WorldImpl::HeldTerrainCells(const btCollisionObject& object, const btConcav
       held->held = true;
     }
   }
-  if (!held || !held->held) return false;
+  if (!held->held) return false;
   const Cells cells = CellsOf(heights, lo, hi);
   if (cells.x0 < held->x0 || cells.x1 > held->x1 || cells.j0 < held->j0 || cells.j1 > held->j1) return false;
   const size_t width = static_cast<size_t>(held->x1 - held->x0);

@@ -480,11 +480,13 @@ class WorldImpl {
       const btCollisionObject* object = nullptr;
       int x0 = 0, x1 = 0, j0 = 0, j1 = 0;  // cells held: x0 <= x < x1, j0 <= j < j1
       size_t first = 0;                    // its first triangle
+      bool tried = false;                  // whether room for its cells was sought
       bool held = false;                   // false: each query asks the terrain itself
     };
     static constexpr int kMostTerrains = 4;
     static constexpr size_t kMostTriangles = 1024;
-    std::vector<TerrainTriangle> triangles;  // room for kMostTriangles, taken once
+    std::vector<TerrainTriangle> triangles;  // kMostTriangles, made once
+    size_t trianglesUsed = 0;                 // by the move under way
     Terrain terrains[kMostTerrains];
     int terrainCount = 0;
   };
