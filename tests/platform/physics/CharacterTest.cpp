@@ -418,10 +418,12 @@ TEST(TerrainCellsTest, AMovesCellsHoldWhatTheTerrainWouldHandOver) {
         std::vector<Triangle> kept;
         const btHeightfieldTerrainShape::Range up(lo.y(), hi.y());
         for (int j = 0; j < cells.rows; ++j) {
-          for (int k = 0; k < 2 * cells.columns; ++k) {
-            const rt::phys::TerrainTriangle& t = cells.first[static_cast<size_t>(j) * cells.stride + static_cast<size_t>(k)];
-            if (btHeightfieldTerrainShape::Range(t.upLo, t.upHi).overlaps(up))
-              kept.push_back({{t.corners[0], t.corners[1], t.corners[2]}, t.part, t.index});
+          for (int x = 0; x < cells.columns; ++x) {
+            const rt::phys::TerrainTriangle* t = rt::phys::WorldImpl::HeldCell(cells, x, j);
+            for (int k = 0; k < 2; ++k) {
+              if (btHeightfieldTerrainShape::Range(t[k].upLo, t[k].upHi).overlaps(up))
+                kept.push_back({{t[k].corners[0], t[k].corners[1], t[k].corners[2]}, t[k].part, t[k].index});
+            }
           }
         }
         ASSERT_EQ(kept.size(), bullet.seen.size())
@@ -432,8 +434,6 @@ TEST(TerrainCellsTest, AMovesCellsHoldWhatTheTerrainWouldHandOver) {
       }
       world.ForgetNearby();
     }
-    EXPECT_GT(held, boxes * 3 / 4) << c.samples
-                                   << " samples: every box inside the gathered one is held but a move's first, which "
-                                      "the terrain answers itself";
+    EXPECT_GT(held, boxes * 9 / 10) << c.samples << " samples: nearly every box inside the gathered one is held";
   }
 }

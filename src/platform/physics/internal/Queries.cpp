@@ -228,6 +228,28 @@ bool ClearOfPlane(const btVector3 (&t)[3], const AxisWay& way) {
   return ClearOfPlane(t[0], n, way);
 }
 
+// What a height field keeps to itself but its cell ranges are made of, read through the one
+// door C++ leaves open to a class's protected members.
+struct HeightField : btHeightfieldTerrainShape {
+  static const btVector3& Origin(const btHeightfieldTerrainShape& s) { return s.*(&HeightField::m_localOrigin); }
+  static const btVector3& GridLo(const btHeightfieldTerrainShape& s) { return s.*(&HeightField::m_localAabbMin); }
+  static const btVector3& GridHi(const btHeightfieldTerrainShape& s) { return s.*(&HeightField::m_localAabbMax); }
+  static int Width(const btHeightfieldTerrainShape& s) { return s.*(&HeightField::m_heightStickWidth); }
+  static int Length(const btHeightfieldTerrainShape& s) { return s.*(&HeightField::m_heightStickLength); }
+  // Where the field puts its grid line `i` across x, and along z (its frame, m): as its
+  // corners are placed.
+  static float LineX(const btHeightfieldTerrainShape& s, int i) {
+    return ((-(s.*(&HeightField::m_width)) / btScalar(2.0)) + static_cast<btScalar>(i)) * s.getLocalScaling().x();
+  }
+  static float LineZ(const btHeightfieldTerrainShape& s, int i) {
+    return ((-(s.*(&HeightField::m_length)) / btScalar(2.0)) + static_cast<btScalar>(i)) * s.getLocalScaling().z();
+  }
+  static bool PlainSplit(const btHeightfieldTerrainShape& s) {
+    return !(s.*(&HeightField::m_flipQuadEdges)) && !(s.*(&HeightField::m_useDiamondSubdivision)) &&
+           !(s.*(&HeightField::m_useZigzagSubdivision)) && !(s.*(&HeightField::m_flipTriangleWinding));
+  }
+};
+
 // Hands on only the triangles an upright capsule can reach on its way: those whose shadow on
 // the level plane comes within `reach` of the path its axis's shadow takes (a point for a
 // capsule standing still), and, given a way with a clearance, whose plane it comes within
@@ -274,6 +296,17 @@ class ReachableTriangles final : public btTriangleCallback {
     if (way_.clearance > 0 && ClearOfPlane(world, way_)) return;
     if (DistanceToTriangle(from_, to_, shadow) > reach_) return;
     next_.processTriangle(triangle, part, index);
+  }
+  // Whether any triangle of the height field's cell x, j could pass the first test of its
+  // corners below, from the cell's grid lines alone (with a tenth of a millimetre to spare for
+  // their rounding): the others are left untaken.
+  bool MayReachCell(const btHeightfieldTerrainShape& field, int x, int j) const {
+    if (!shifted_) return true;
+    constexpr float kSpare = 1e-4f;  // m
+    const float x0 = HeightField::LineX(field, x), x1 = HeightField::LineX(field, x + 1);
+    const float z0 = HeightField::LineZ(field, j), z1 = HeightField::LineZ(field, j + 1);
+    return !(std::max(x0, x1) + kSpare < localLo_.x || std::min(x0, x1) - kSpare > localHi_.x ||
+             std::max(z0, z1) + kSpare < localLo_.z || std::min(z0, z1) - kSpare > localHi_.z);
   }
   // The same tests of a triangle a move keeps, on what it worked out of it before.
   // Both boxes' tests only spare the exact ones work, never drop what those would keep: one
@@ -330,10 +363,14 @@ void OfferTerrain(WorldImpl& world, const btCollisionObject& object, const btCon
     return;
   }
   const btHeightfieldTerrainShape::Range up(lo.y(), hi.y());
-  TerrainTriangle* row = cells.first;
-  for (int j = 0; j < cells.rows; ++j, row += cells.stride) {
-    for (TerrainTriangle *t = row, *end = row + 2 * cells.columns; t != end; ++t) {
-      if (btHeightfieldTerrainShape::Range(t->upLo, t->upHi).overlaps(up)) reachable.Offer(*t);
+  const auto& field = static_cast<const btHeightfieldTerrainShape&>(terrain);
+  for (int j = 0; j < cells.rows; ++j) {
+    for (int x = 0; x < cells.columns; ++x) {
+      if (!reachable.MayReachCell(field, cells.x0 + x, cells.j0 + j)) continue;
+      TerrainTriangle* t = WorldImpl::HeldCell(cells, x, j);
+      for (int k = 0; k < 2; ++k) {
+        if (btHeightfieldTerrainShape::Range(t[k].upLo, t[k].upHi).overlaps(up)) reachable.Offer(t[k]);
+      }
     }
   }
 }
@@ -711,19 +748,6 @@ void WorldImpl::GatherNearby(const ColliderProxy& self, Vec3 center, float reach
 
 namespace {
 
-// What a height field keeps to itself but its cell ranges are made of, read through the one
-// door C++ leaves open to a class's protected members.
-struct HeightField : btHeightfieldTerrainShape {
-  static const btVector3& Origin(const btHeightfieldTerrainShape& s) { return s.*(&HeightField::m_localOrigin); }
-  static const btVector3& GridLo(const btHeightfieldTerrainShape& s) { return s.*(&HeightField::m_localAabbMin); }
-  static const btVector3& GridHi(const btHeightfieldTerrainShape& s) { return s.*(&HeightField::m_localAabbMax); }
-  static int Width(const btHeightfieldTerrainShape& s) { return s.*(&HeightField::m_heightStickWidth); }
-  static int Length(const btHeightfieldTerrainShape& s) { return s.*(&HeightField::m_heightStickLength); }
-  static bool PlainSplit(const btHeightfieldTerrainShape& s) {
-    return !(s.*(&HeightField::m_flipQuadEdges)) && !(s.*(&HeightField::m_useDiamondSubdivision)) &&
-           !(s.*(&HeightField::m_useZigzagSubdivision)) && !(s.*(&HeightField::m_flipTriangleWinding));
-  }
-};
 
 // A grid coordinate rounded to the nearest sample as the height field rounds it (in double,
 // halves away from zero).
@@ -798,19 +822,13 @@ bool WorldImpl::HeldTerrainCells(const btCollisionObject& object, const btConcav
   for (int i = 0; i < nearby_.terrainCount; ++i) {
     if (nearby_.terrains[i].object == &object) held = &nearby_.terrains[i];
   }
-  // A move whose queries meet a terrain once (a snap onto flat ground) gains nothing from
-  // keeping its cells: the first query asks the terrain itself, the second makes room for the
-  // cells under the whole gathered box (with a centimetre to spare for the change of frame).
+  // The first query of the move makes room for the cells under the whole gathered box (with a
+  // centimetre to spare for the change of frame).
   if (!held) {
-    if (nearby_.terrainCount < Nearby::kMostTerrains) {
-      held = &nearby_.terrains[nearby_.terrainCount++];
-      *held = Nearby::Terrain{};
-      held->object = &object;
-    }
-    return false;
-  }
-  if (!held->held && !held->tried) {
-    held->tried = true;
+    if (nearby_.terrainCount == Nearby::kMostTerrains) return false;
+    held = &nearby_.terrains[nearby_.terrainCount++];
+    *held = Nearby::Terrain{};
+    held->object = &object;
     const btTransform toTerrain = object.getWorldTransform().inverse();
     const btVector3 centre = toTerrain * ((nearby_.lo + nearby_.hi) * 0.5f);
     const btVector3 half = toTerrain.getBasis().absolute() * ((nearby_.hi - nearby_.lo) * 0.5f) +
@@ -835,16 +853,20 @@ bool WorldImpl::HeldTerrainCells(const btCollisionObject& object, const btConcav
   const size_t width = static_cast<size_t>(held->x1 - held->x0);
   out.first = nearby_.triangles.data() + held->first +
               2 * (static_cast<size_t>(cells.j0 - held->j0) * width + static_cast<size_t>(cells.x0 - held->x0));
+  out.terrain = &terrain;
+  out.x0 = cells.x0;
+  out.j0 = cells.j0;
   out.rows = std::max(0, cells.j1 - cells.j0);
   out.columns = std::max(0, cells.x1 - cells.x0);
   out.stride = 2 * width;
-  for (int j = 0; j < out.rows; ++j) {
-    TerrainTriangle* row = out.first + static_cast<size_t>(j) * out.stride;
-    for (int x = 0; x < out.columns; ++x) {
-      if (!row[2 * x].filled) FillCell(heights, cells.x0 + x, cells.j0 + j, &row[2 * x]);
-    }
-  }
   return true;
+}
+
+TerrainTriangle* WorldImpl::HeldCell(const HeldCells& cells, int column, int row) {
+  TerrainTriangle* t = cells.first + static_cast<size_t>(row) * cells.stride + 2 * static_cast<size_t>(column);
+  if (!t->filled)
+    FillCell(static_cast<const btHeightfieldTerrainShape&>(*cells.terrain), cells.x0 + column, cells.j0 + row, t);
+  return t;
 }
 
 bool WorldImpl::Gathered(const btCollisionObject& self, const btVector3& lo, const btVector3& hi) const {

@@ -302,16 +302,22 @@ class WorldImpl {
   // The leaves the move under way gathered, in the order a walk meets them.
   std::span<const btDbvtNode* const> NearbyLeaves() const { return nearby_.leaves; }
   // The cells of `terrain` (the shape of `object`) its own processAllTriangles visits for the
-  // box lo..hi (its frame, m), as the move under way keeps them: `rows` rows of `columns` cells,
-  // two triangles each, the first at `first` and each row `stride` triangles after the one
-  // before. False where the move keeps none of them: the terrain must be asked.
+  // box lo..hi (its frame, m), as the move under way keeps them: `rows` rows of `columns` cells
+  // from cell x0, j0 on, two triangles each, the first at `first` and each row `stride`
+  // triangles after the one before. False where the move keeps none of them: the terrain must
+  // be asked.
   struct HeldCells {
+    const btConcaveShape* terrain = nullptr;
     TerrainTriangle* first = nullptr;
+    int x0 = 0, j0 = 0;
     int rows = 0, columns = 0;
     size_t stride = 0;
   };
   bool HeldTerrainCells(const btCollisionObject& object, const btConcaveShape& terrain, const btVector3& lo,
                         const btVector3& hi, HeldCells& out);
+  // The two triangles of the held cell `column`, `row` of `cells` (counted from x0, j0), taken
+  // from the terrain the first time a query of the move reaches the cell.
+  static TerrainTriangle* HeldCell(const HeldCells& cells, int column, int row);
   // Pushes a character's capsule centre out of what it overlaps.
   Vec3 RecoverCharacter(ColliderProxy& self, Vec3 center);
   void PlaceCharacter(ColliderProxy& self, Vec3 center);
@@ -480,7 +486,6 @@ class WorldImpl {
       const btCollisionObject* object = nullptr;
       int x0 = 0, x1 = 0, j0 = 0, j1 = 0;  // cells held: x0 <= x < x1, j0 <= j < j1
       size_t first = 0;                    // its first triangle
-      bool tried = false;                  // whether room for its cells was sought
       bool held = false;                   // false: each query asks the terrain itself
     };
     static constexpr int kMostTerrains = 4;
