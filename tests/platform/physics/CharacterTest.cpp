@@ -3,6 +3,7 @@
 
 #include "PhysicsScene.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/SphereCollider.h"
 #include "platform/physics/TerrainCollider.h"
 #include "platform/physics/internal/WorldImpl.h"
 
@@ -127,6 +128,63 @@ TEST_F(CharacterTest, WalkingIntoAWallSlidesAlongIt) {
   EXPECT_NEAR(p.z, 2.9f - 0.3f, 0.05f) << "it stops at the wall, its radius away";
   EXPECT_GT(p.x, 2.5f) << "and keeps sliding along it";
   EXPECT_TRUE(w->GetComponent<rt::CharacterController>()->collisionFlags() & rt::CollisionFlags::kSides);
+}
+
+// A ball on the ground, set on its object's origin or raised by its collider's centre: a
+// character walking at it stops against it, one grazing it is turned aside round it, and one
+// walking past it just clear of both radii goes by untouched. The cases stand side by side,
+// 10 m apart, in one scene.
+TEST_F(CharacterTest, ABallStopsOrTurnsACharacterWalkingIntoItAndLetsOnePassingBesideItBy) {
+  enum class Outcome { Stopped, TurnedAside, Untouched };
+  struct Case {
+    const char* what;
+    float offset;  // m, the character's path beside the ball's centre
+    float raise;   // m, the collider's centre above its object
+    Outcome outcome;
+  };
+  const Case cases[] = {{"into the ball", 0, 0, Outcome::Stopped},
+                        {"into a ball raised by its centre", 0, 0.5f, Outcome::Stopped},
+                        {"grazing the ball", 0.6f, 0, Outcome::TurnedAside},
+                        {"past the ball, 1 cm clear", 0.81f, 0, Outcome::Untouched}};
+  scene.Ground(0, {60, 1, 60});
+  std::vector<Walker*> walkers;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const float x = -15 + 10 * static_cast<float>(i);
+    rt::GameObject* ball = engine.CreateObject("Ball");
+    ball->transform().SetPosition({x, 0.5f - cases[i].raise, 3});
+    auto* sphere = ball->AddComponent<rt::SphereCollider>();
+    sphere->radius = 0.5f;
+    sphere->center = {0, cases[i].raise, 0};
+    walkers.push_back(Character({x + cases[i].offset, 0, 0}, {0, 0, 2}));
+  }
+  // How near each comes to its ball's centre, across (m).
+  std::vector<float> nearest(std::size(cases), 1e9f);
+  for (int frame = 0; frame < 200; ++frame) {
+    engine.Frame(kFrame);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+      const Vec3 p = walkers[i]->transform().Position();
+      const float dx = p.x - (-15 + 10 * static_cast<float>(i)), dz = p.z - 3;
+      nearest[i] = std::min(nearest[i], std::sqrt(dx * dx + dz * dz));
+    }
+  }
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Vec3 p = walkers[i]->transform().Position();
+    const float startX = -15 + 10 * static_cast<float>(i) + cases[i].offset;
+    EXPECT_GT(nearest[i], 0.8f - 0.005f) << cases[i].what << ": it never walks into the ball";
+    switch (cases[i].outcome) {
+      case Outcome::Stopped:
+        EXPECT_LT(p.z, 3 - 0.3f) << cases[i].what << ": after 4 s at 2 m/s it stands against the ball";
+        break;
+      case Outcome::TurnedAside:
+        EXPECT_GT(p.z, 3) << cases[i].what << ": after 4 s at 2 m/s it has got round the ball";
+        EXPECT_GT(p.x, startX + 0.1f) << cases[i].what << ": pushed aside on its way";
+        break;
+      case Outcome::Untouched:
+        EXPECT_GT(p.z, 7.5f) << cases[i].what << ": after 4 s at 2 m/s it is well past the ball";
+        EXPECT_EQ(p.x, startX) << cases[i].what << ": and was not pushed aside";
+        break;
+    }
+  }
 }
 
 TEST_F(CharacterTest, StepsBelowTheStepOffsetAreClimbedAndTallerOnesBlock) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace rt::phys {
 
@@ -82,10 +83,12 @@ CharacterMover::Result CharacterMover::Move(Vec3 start, Vec3 motion, bool ground
   const NearbyForMove nearby(world_, capsule_, start, reach + kSpare);
   // A standing move among what it stood among last time comes out as it did; the capsule is
   // still placed where the push-out would test it, so the broadphase sees the same moves.
-  StillMove seen;
+  // Only a move with no part across is kept, so only such a move reads what decided it.
   const bool across = motion.x != 0 || motion.z != 0;
-  const bool readable = still && !across && ReadStillMove(world_, capsule_, settings_, start, motion, grounded, seen);
-  if (readable && still->valid && SameStillMove(seen, *still)) {
+  std::optional<StillMove> seen;
+  if (still && !across) seen.emplace();
+  const bool readable = seen && ReadStillMove(world_, capsule_, settings_, start, motion, grounded, *seen);
+  if (readable && still->valid && SameStillMove(*seen, *still)) {
     world_.PlaceCharacter(capsule_, start);
     return still->result;
   }
@@ -98,7 +101,7 @@ CharacterMover::Result CharacterMover::Move(Vec3 start, Vec3 motion, bool ground
   // A step that lands nowhere or on a slope too steep is undone: walk without it.
   if (stepping && (!result.landed || !result.walkable)) result = Attempt(0);
   if (readable && from_ == start) {
-    *still = seen;
+    *still = *seen;
     still->valid = true;
     still->result = result;
   } else if (still) {

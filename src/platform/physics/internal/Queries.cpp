@@ -618,15 +618,20 @@ void SweepUprightCapsuleOverTerrain(WorldImpl& world, const btCapsuleShape& caps
 }
 
 // Whether an upright capsule swept from `from` to `to` (centres, world) stays clear of the
-// object behind `proxy` by more than a cast could report: wholly above its box, or an upright
-// capsule whose axis's shadow stays farther off than the two radii. Such objects are left
-// out of the sweep; they could give no hit.
+// object behind `proxy` by more than a cast could report: wholly above its box, or a ball or
+// an upright capsule whose centre's or axis's shadow stays farther off than the two radii.
+// Such objects are left out of the sweep; they could give no hit.
 bool OutOfReach(const btCapsuleShape& capsule, const btVector3& from, const btVector3& to,
                 const btBroadphaseProxy& proxy, const btCollisionObject& other) {
   // Past what a cast reports as a touch (1 mm) with some to spare.
   constexpr float kClear = 0.005f;  // m
   const float lowest = std::min(from.y(), to.y()) - capsule.getHalfHeight() - capsule.getRadius();
   if (lowest > proxy.m_aabbMax.y() + kClear) return true;
+  if (other.getCollisionShape()->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+    const btVector3& centre = other.getWorldTransform().getOrigin();
+    const float apart = DistanceToSegment({centre.x(), centre.z()}, {from.x(), from.z()}, {to.x(), to.z()});
+    return apart > capsule.getRadius() + static_cast<const btSphereShape*>(other.getCollisionShape())->getRadius() + kClear;
+  }
   const btCapsuleShape* upright = UprightCapsule(other.getCollisionShape());
   if (!upright || !(other.getWorldTransform().getBasis().getColumn(1) == btVector3(0, 1, 0))) return false;
   const btVector3& axis = other.getWorldTransform().getOrigin();
