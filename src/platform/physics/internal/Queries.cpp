@@ -234,15 +234,18 @@ struct HeightField : btHeightfieldTerrainShape {
   static const btVector3& Origin(const btHeightfieldTerrainShape& s) { return s.*(&HeightField::m_localOrigin); }
   static const btVector3& GridLo(const btHeightfieldTerrainShape& s) { return s.*(&HeightField::m_localAabbMin); }
   static const btVector3& GridHi(const btHeightfieldTerrainShape& s) { return s.*(&HeightField::m_localAabbMax); }
+  static const btVector3& Scaling(const btHeightfieldTerrainShape& s) { return s.*(&HeightField::m_localScaling); }
   static int Width(const btHeightfieldTerrainShape& s) { return s.*(&HeightField::m_heightStickWidth); }
   static int Length(const btHeightfieldTerrainShape& s) { return s.*(&HeightField::m_heightStickLength); }
   // Where the field puts its grid line `i` across x, and along z (its frame, m): as its
   // corners are placed.
   static float LineX(const btHeightfieldTerrainShape& s, int i) {
-    return ((-(s.*(&HeightField::m_width)) / btScalar(2.0)) + static_cast<btScalar>(i)) * s.getLocalScaling().x();
+    return ((-(s.*(&HeightField::m_width)) / btScalar(2.0)) + static_cast<btScalar>(i)) *
+           Scaling(s).x();
   }
   static float LineZ(const btHeightfieldTerrainShape& s, int i) {
-    return ((-(s.*(&HeightField::m_length)) / btScalar(2.0)) + static_cast<btScalar>(i)) * s.getLocalScaling().z();
+    return ((-(s.*(&HeightField::m_length)) / btScalar(2.0)) + static_cast<btScalar>(i)) *
+           Scaling(s).z();
   }
   static bool PlainSplit(const btHeightfieldTerrainShape& s) {
     return !(s.*(&HeightField::m_flipQuadEdges)) && !(s.*(&HeightField::m_useDiamondSubdivision)) &&
@@ -297,16 +300,16 @@ class ReachableTriangles final : public btTriangleCallback {
     if (DistanceToTriangle(from_, to_, shadow) > reach_) return;
     next_.processTriangle(triangle, part, index);
   }
-  // Whether any triangle of the height field's cell x, j could pass the first test of its
-  // corners below, from the cell's grid lines alone (with a tenth of a millimetre to spare for
-  // their rounding): the others are left untaken.
-  bool MayReachCell(const btHeightfieldTerrainShape& field, int x, int j) const {
-    if (!shifted_) return true;
-    constexpr float kSpare = 1e-4f;  // m
+  // Whether any triangle of the height field's column x of cells, or of its row j, could pass
+  // the first test of its corners below, from the grid lines alone (with a tenth of a
+  // millimetre to spare for their rounding): a cell out of either is left untaken.
+  bool MayReachColumn(const btHeightfieldTerrainShape& field, int x) const {
     const float x0 = HeightField::LineX(field, x), x1 = HeightField::LineX(field, x + 1);
+    return !shifted_ || !(std::max(x0, x1) + kLineSpare < localLo_.x || std::min(x0, x1) - kLineSpare > localHi_.x);
+  }
+  bool MayReachRow(const btHeightfieldTerrainShape& field, int j) const {
     const float z0 = HeightField::LineZ(field, j), z1 = HeightField::LineZ(field, j + 1);
-    return !(std::max(x0, x1) + kSpare < localLo_.x || std::min(x0, x1) - kSpare > localHi_.x ||
-             std::max(z0, z1) + kSpare < localLo_.z || std::min(z0, z1) - kSpare > localHi_.z);
+    return !shifted_ || !(std::max(z0, z1) + kLineSpare < localLo_.z || std::min(z0, z1) - kLineSpare > localHi_.z);
   }
   // The same tests of a triangle a move keeps, on what it worked out of it before.
   // Both boxes' tests only spare the exact ones work, never drop what those would keep: one
@@ -338,6 +341,7 @@ class ReachableTriangles final : public btTriangleCallback {
   Flat lo_{0, 0}, hi_{0, 0};
   bool shifted_ = false;
   Flat localLo_{0, 0}, localHi_{0, 0};
+  static constexpr float kLineSpare = 1e-4f;  // m
 
   // Works out once what every query of the move tests a kept triangle by: its corners in the
   // world as processTriangle carries them, their shadow's box and the plane's normal.
@@ -365,8 +369,9 @@ void OfferTerrain(WorldImpl& world, const btCollisionObject& object, const btCon
   const btHeightfieldTerrainShape::Range up(lo.y(), hi.y());
   const auto& field = static_cast<const btHeightfieldTerrainShape&>(terrain);
   for (int j = 0; j < cells.rows; ++j) {
+    if (!reachable.MayReachRow(field, cells.j0 + j)) continue;
     for (int x = 0; x < cells.columns; ++x) {
-      if (!reachable.MayReachCell(field, cells.x0 + x, cells.j0 + j)) continue;
+      if (!reachable.MayReachColumn(field, cells.x0 + x)) continue;
       TerrainTriangle* t = WorldImpl::HeldCell(cells, x, j);
       for (int k = 0; k < 2; ++k) {
         if (btHeightfieldTerrainShape::Range(t[k].upLo, t[k].upHi).overlaps(up)) reachable.Offer(t[k]);
@@ -768,7 +773,7 @@ struct Cells {
 };
 
 Cells CellsOf(const btHeightfieldTerrainShape& field, const btVector3& lo, const btVector3& hi) {
-  const btVector3& scaling = field.getLocalScaling();
+  const btVector3& scaling = HeightField::Scaling(field);
   const btVector3 inverse(1.f / scaling[0], 1.f / scaling[1], 1.f / scaling[2]);
   btVector3 a = lo * inverse, b = hi * inverse;
   a += HeightField::Origin(field);
