@@ -311,8 +311,8 @@ class ReachableTriangles final : public btTriangleCallback {
     const float z0 = HeightField::LineZ(field, j), z1 = HeightField::LineZ(field, j + 1);
     return !shifted_ || !(std::max(z0, z1) + kLineSpare < localLo_.z || std::min(z0, z1) - kLineSpare > localHi_.z);
   }
-  // The same tests of a triangle a move keeps, on what it worked out of it before.
-  // Both boxes' tests only spare the exact ones work, never drop what those would keep: one
+  // The same tests of a triangle a move keeps, on what it worked out of it before. Both
+  // boxes' tests only spare the exact ones work and never drop what those would keep, so one
   // already worked out needs only the shadow's.
   void Offer(TerrainTriangle& t) {
     if (!t.prepared) {
@@ -757,7 +757,6 @@ void WorldImpl::GatherNearby(const ColliderProxy& self, Vec3 center, float reach
 }
 
 namespace {
-
 
 // A grid coordinate rounded to the nearest sample as the height field rounds it (in double,
 // halves away from zero).
