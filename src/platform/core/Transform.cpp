@@ -119,22 +119,18 @@ Vec3 Transform::Position() const {
 }
 
 void Transform::SetPosition(Vec3 world) {
-  localPosition_ = parent_ ? Vec3(parent_->InverseWorldMatrix() * Vec4(world, 1.0f)) : world;
-  Touch();
+  Place(parent_ ? Vec3(parent_->InverseWorldMatrix() * Vec4(world, 1.0f)) : world, localRotation_);
 }
 
 Quat Transform::Rotation() const { return WorldRotation(); }
 
 void Transform::SetRotation(Quat world) {
-  localRotation_ = Normalize(parent_ ? Inverse(parent_->Rotation()) * world : world);
-  Touch();
+  Place(localPosition_, Normalize(parent_ ? Inverse(parent_->Rotation()) * world : world));
 }
 
 void Transform::SetPositionAndRotation(Vec3 world, Quat rotation) {
   if (!parent_) {
-    localPosition_ = world;
-    localRotation_ = Normalize(rotation);
-    Touch();
+    Place(world, Normalize(rotation));
     return;
   }
   SetPositionAndRotationUnder(parent_->InverseWorldMatrix(), parent_->Rotation(), world, rotation);

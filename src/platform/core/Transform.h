@@ -16,6 +16,7 @@
 #include "platform/math/Math.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -28,32 +29,25 @@ class Transform final : public Component {
  public:
   // Local placement (parent space; metres, degrees).
   Vec3 LocalPosition() const { return localPosition_; }
-  void SetLocalPosition(Vec3 p) {
-    localPosition_ = p;
-    Touch();
-  }
+  void SetLocalPosition(Vec3 p) { Place(p, localRotation_); }
   Quat LocalRotation() const { return localRotation_; }
-  void SetLocalRotation(Quat q) {
-    localRotation_ = Normalize(q);
-    Touch();
-  }
+  void SetLocalRotation(Quat q) { Place(localPosition_, Normalize(q)); }
   Vec3 LocalScale() const { return localScale_; }
   void SetLocalScale(Vec3 s) {
+    if (SameBits(s, localScale_)) return;
     localScale_ = s;
     NoteScaleChange();
     Touch();
   }
   Vec3 LocalEulerAngles() const { return rt::EulerAngles(localRotation_); }
-  void SetLocalEulerAngles(Vec3 degrees) {
-    localRotation_ = Euler(degrees);
-    Touch();
-  }
+  void SetLocalEulerAngles(Vec3 degrees) { Place(localPosition_, Euler(degrees)); }
 
   // Change stamps, so that those who mirror placements (the physics world) can skip the
-  // objects nobody moved. Every write to an object's own placement (its local values or its
-  // parent) stamps it with the next tick of one clock (per thread; ticks only order writes).
-  // An object's world placement has changed since tick T when it or an ancestor carries a
-  // later stamp.
+  // objects nobody moved. Every write that changes an object's own placement (its local values
+  // or its parent) stamps it with the next tick of one clock (per thread; ticks only order
+  // writes); a write of the very values it holds (bit for bit) changes nothing and keeps the
+  // stamp, so what was derived from them stays good. An object's world placement has changed
+  // since tick T when it or an ancestor carries a later stamp.
   static uint64_t Clock() { return Observe(clock_); }
   uint64_t ChangeStamp() const {  // of this object's own placement
     if (changedAt_ > observed_) observed_ = changedAt_;
@@ -78,18 +72,14 @@ class Transform final : public Component {
   Vec3 PositionUnder(const Mat4& parentFrame) const { return Vec3(parentFrame * Vec4(localPosition_, 1.0f)); }
   Mat4 FrameUnder(const Mat4& parentFrame) const;
   void SetPositionUnder(const Mat4& parentInverse, Vec3 world) {
-    localPosition_ = Vec3(parentInverse * Vec4(world, 1.0f));
-    Touch();
+    Place(Vec3(parentInverse * Vec4(world, 1.0f)), localRotation_);
   }
   void SetRotationUnder(Quat parentRotation, Quat world) {
-    localRotation_ = Normalize(Inverse(parentRotation) * world);
-    Touch();
+    Place(localPosition_, Normalize(Inverse(parentRotation) * world));
   }
   // Both at once, as one write.
   void SetPositionAndRotationUnder(const Mat4& parentInverse, Quat parentRotation, Vec3 world, Quat rotation) {
-    localPosition_ = Vec3(parentInverse * Vec4(world, 1.0f));
-    localRotation_ = Normalize(Inverse(parentRotation) * rotation);
-    Touch();
+    Place(Vec3(parentInverse * Vec4(world, 1.0f)), Normalize(Inverse(parentRotation) * rotation));
   }
   void LookAtUnder(const Mat4& parentFrame, Quat parentRotation, Vec3 worldTarget, Vec3 worldUp = vec::kUp);
 
@@ -150,6 +140,18 @@ class Transform final : public Component {
  private:
   friend class GameObject;
   friend class Engine;
+  // The one write of the local position and rotation: values equal to those held, bit for bit
+  // (so -0 differs from 0 and a NaN from another), leave the object and its stamp as they were.
+  void Place(Vec3 position, Quat rotation) {
+    if (SameBits(position, localPosition_) && SameBits(rotation, localRotation_)) return;
+    localPosition_ = position;
+    localRotation_ = rotation;
+    Touch();
+  }
+  template <class T>
+  static bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+  }
   void Touch() {
     changedAt_ = ++clock_;
     chainAt_ = changedAt_;

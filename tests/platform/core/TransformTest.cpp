@@ -123,6 +123,41 @@ TEST(TransformTest, KeptWorldFramesFollowEveryWriteAboveThem) {
   }
 }
 
+TEST(TransformTest, AWriteOfTheHeldValuesKeepsTheStamp) {
+  // The same values written again change nothing, so the object and those below it keep their
+  // stamps and kept frames; any other value stamps, down to the sign of a zero.
+  struct Case {
+    const char* write;
+    void (*apply)(rt::Transform& t);
+    bool moves;
+  };
+  const Case cases[] = {
+      {"the same local position", [](rt::Transform& t) { t.SetLocalPosition({1, 0, 2}); }, false},
+      {"the same local rotation", [](rt::Transform& t) { t.SetLocalRotation(rt::Euler(0, 40, 0)); }, false},
+      {"the same local scale", [](rt::Transform& t) { t.SetLocalScale({1, 1, 1}); }, false},
+      {"the same world pose", [](rt::Transform& t) { t.SetPositionAndRotation(t.Position(), t.Rotation()); }, false},
+      {"-0 for 0 in the local position", [](rt::Transform& t) { t.SetLocalPosition({1, -0.0f, 2}); }, true},
+      {"another local rotation", [](rt::Transform& t) { t.SetLocalRotation(rt::Euler(0, 41, 0)); }, true},
+      {"another local scale", [](rt::Transform& t) { t.SetLocalScale({1, 2, 1}); }, true},
+  };
+  for (const Case& c : cases) {
+    rt::Engine engine;
+    rt::Transform& top = engine.CreateObject("Top")->transform();
+    rt::Transform& child = engine.CreateObject("Child", &top)->transform();
+    child.SetLocalPosition({0, 1, 0});
+    top.SetLocalPosition({1, 0, 2});
+    top.SetLocalRotation(rt::Euler(0, 40, 0));
+    const rt::Vec3 before = child.Position();
+    const uint64_t tick = rt::Transform::Clock();
+    c.apply(top);
+    EXPECT_EQ(top.MovedSince(tick), c.moves) << "after writing " << c.write << ", whether the object moved";
+    EXPECT_EQ(child.MovedSince(tick), c.moves) << "after writing " << c.write << ", whether the child moved";
+    if (!c.moves) {
+      EXPECT_EQ(child.Position(), before) << "after writing " << c.write << ", the child's place";
+    }
+  }
+}
+
 TEST(TransformTest, MovingUnderAnInactiveParentDeactivatesInHierarchy) {
   rt::Engine engine;
   rt::GameObject* off = engine.CreateObject("Off");
