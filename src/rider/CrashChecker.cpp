@@ -48,7 +48,8 @@ void CrashChecker::Awake() {
 void CrashChecker::FixedUpdate() {
   // A free body does not follow its parent: the checker is put back on its place on the
   // rider before every step, so it meets what the rider would meet.
-  rt::Rigidbody* body = GetComponent<rt::Rigidbody>();
+  rt::Rigidbody* body = body_.Get();
+  if (!body) body_ = body = GetComponent<rt::Rigidbody>();
   const rt::Transform* rider = transform().Parent();
   if (!body || body->isKinematic || !rider) return;
   body->MovePosition(rider->TransformPoint(seatPosition_));

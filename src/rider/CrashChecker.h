@@ -23,6 +23,7 @@
 namespace rt {
 class Collider;
 class Renderer;
+class Rigidbody;
 }  // namespace rt
 
 namespace game {
@@ -66,6 +67,7 @@ class CrashChecker : public rt::Behaviour {
   float Upright() const;
   void GiveControlBack();
 
+  rt::Ref<rt::Rigidbody> body_;     // its own body, looked up again while missing
   rt::Vec3 seatPosition_{0, 0, 0};  // its place on the rider (m, parent frame)
   rt::Quat seatRotation_{1, 0, 0, 0};
 };
