@@ -3,6 +3,8 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Transform.h"
 
+#include <bit>
+
 namespace game {
 
 RT_REGISTER(Steering) {
@@ -17,7 +19,17 @@ void Steering::OnEnable() {
 }
 
 void Steering::Update() {
-  transform().SetLocalEulerAngles({rotationX, 0, rotation});
+  // The handlebar is turned again only when the angle changed or something else turned it.
+  rt::Transform& t = transform();
+  const auto bits = [](float f) { return std::bit_cast<uint32_t>(f); };
+  if (shownAt_ != 0 && t.ChangeStamp() == shownAt_ && bits(shownX_) == bits(rotationX) &&
+      bits(shownZ_) == bits(rotation)) {
+    return;
+  }
+  t.SetLocalEulerAngles({rotationX, 0, rotation});
+  shownAt_ = t.ChangeStamp();
+  shownX_ = rotationX;
+  shownZ_ = rotation;
 }
 
 void Steering::Rotate(float unitSpeed) {

@@ -12,6 +12,7 @@
 
 #include "platform/core/Component.h"
 
+#include <cstdint>
 #include <string>
 
 namespace game {
@@ -61,6 +62,13 @@ class Steering : public rt::Behaviour {
 
   void OnEnable() override;
   void Update() override;
+
+ private:
+  // What the handlebar shows: the angles it was last turned to and the stamp that write left
+  // (0: not turned yet).
+  uint64_t shownAt_ = 0;
+  float shownX_ = 0;  // degrees
+  float shownZ_ = 0;  // degrees
 };
 
 }  // namespace game

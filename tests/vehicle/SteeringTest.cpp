@@ -76,6 +76,12 @@ TEST(SteeringHandlebarTest, TheObjectTurnsAboutItsLocalZKeepingItsTilt) {
   const rt::Quat expected = rt::Euler(290, 0, 20);
   EXPECT_LT(rt::Angle(steering.transform().LocalRotation(), expected), 0.01f);
 
+  // Turned from outside while the angle stands still, the handlebar shows the angle again.
+  steering.transform().SetLocalRotation(rt::Identity());
+  rig.engine.Frame(kStep);
+  EXPECT_LT(rt::Angle(steering.transform().LocalRotation(), expected), 0.01f)
+      << "a handlebar turned by something else is turned back to the unchanged angle";
+
   // Disabling freezes the handlebar; enabling again keeps the angle and resets the drift.
   steering.driftFactor = 0.3f;
   steering.SetEnabled(false);
