@@ -116,25 +116,29 @@ void Wheel::RotateFromSteering() {
 
 void Wheel::OnUpdade() {
   rt::Transform* pivot = wheelPivot.Get();
-  if (!connectedBody || !pivot || !absorber) return;
-  pivot->SetPosition(UnscaledWorldPoint(*absorber, localPosition));
+  const rt::Transform* follow = absorber.Get();
+  if (!connectedBody || !pivot || !follow) return;
+  pivot->SetPosition(UnscaledWorldPoint(*follow, localPosition));
 
   if (rt::Rigidbody* hub = turnBody.Get()) {
-    if (lineralDamper && steering) {
-      const rt::Transform& s = steering->transform();
+    const Steering* steered = steering.Get();
+    if (lineralDamper && steered) {
+      const rt::Transform& s = steered->transform();
       pivot->LookAt(pivot->Position() + s.Up(), -s.Forward());
-    } else if (root) {
-      const rt::Vec3 up = root->Up();
+    } else if (const rt::Transform* r = root.Get()) {
+      const rt::Vec3 up = r->Up();
       const rt::Vec3 ahead = rt::Normalized(rt::ProjectOnPlane(hub->transform().Forward(), up));
       pivot->LookAt(pivot->Position() + ahead, up);
     }
   }
 
   // Spin the visible wheel as fast as the physical one turns about the pivot's axle.
-  if (!body) return;
-  const float w = rt::Dot(body->AngularVelocity(), pivot->Right());  // rad/s
+  const rt::Rigidbody* wheel = body.Get();
+  if (!wheel) return;
+  const rt::Vec3 axle = pivot->Right();
+  const float w = rt::Dot(wheel->AngularVelocity(), axle);  // rad/s
   if (std::fabs(w) > kVisibleSpin) {
-    transform().RotateAround(pivot->Position(), pivot->Right(), w * rt::kRad2Deg * rt::Time::DeltaTime());
+    transform().RotateAround(pivot->Position(), axle, w * rt::kRad2Deg * rt::Time::DeltaTime());
   }
 }
 
