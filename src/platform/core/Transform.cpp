@@ -113,12 +113,13 @@ Mat4 Transform::LocalToWorldMatrix() const { return WorldMatrix(); }
 
 Mat4 Transform::WorldToLocalMatrix() const { return InverseWorldMatrix(); }
 
-Vec3 Transform::Position() const {
+// The math library's products inline (flatten): these are on every hot path.
+[[gnu::flatten]] Vec3 Transform::Position() const {
   if (!parent_) return localPosition_;
   return Vec3(parent_->WorldMatrix() * Vec4(localPosition_, 1.0f));
 }
 
-void Transform::SetPosition(Vec3 world) {
+[[gnu::flatten]] void Transform::SetPosition(Vec3 world) {
   Place(parent_ ? Vec3(parent_->InverseWorldMatrix() * Vec4(world, 1.0f)) : world, localRotation_);
 }
 
@@ -152,7 +153,9 @@ void SiblingFrames::SetPositionAndRotation(Transform& t, Vec3 world, Quat rotati
 
 Vec3 Transform::LossyScale() const { return parent_ ? parent_->LossyScale() * localScale_ : localScale_; }
 
-Vec3 Transform::TransformPoint(Vec3 local) const { return Vec3(LocalToWorldMatrix() * Vec4(local, 1.0f)); }
+[[gnu::flatten]] Vec3 Transform::TransformPoint(Vec3 local) const {
+  return Vec3(LocalToWorldMatrix() * Vec4(local, 1.0f));
+}
 Vec3 Transform::InverseTransformPoint(Vec3 world) const { return Vec3(WorldToLocalMatrix() * Vec4(world, 1.0f)); }
 Vec3 Transform::TransformVector(Vec3 local) const { return Vec3(LocalToWorldMatrix() * Vec4(local, 0.0f)); }
 Vec3 Transform::InverseTransformVector(Vec3 world) const { return Vec3(WorldToLocalMatrix() * Vec4(world, 0.0f)); }

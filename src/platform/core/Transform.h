@@ -69,16 +69,21 @@ class Transform final : public Component {
   // LookAt() give, had the parent's world frame been `parentFrame` (its inverse
   // `parentInverse`, its rotation `parentRotation`): for callers that place objects later
   // against a frame they kept.
-  Vec3 PositionUnder(const Mat4& parentFrame) const { return Vec3(parentFrame * Vec4(localPosition_, 1.0f)); }
+  // The reads and writes on every hot path take the math library's products inline (flatten)
+  // instead of calling them, with the same arithmetic and so the same numbers.
+  [[gnu::flatten]] Vec3 PositionUnder(const Mat4& parentFrame) const {
+    return Vec3(parentFrame * Vec4(localPosition_, 1.0f));
+  }
   Mat4 FrameUnder(const Mat4& parentFrame) const;
-  void SetPositionUnder(const Mat4& parentInverse, Vec3 world) {
+  [[gnu::flatten]] void SetPositionUnder(const Mat4& parentInverse, Vec3 world) {
     Place(Vec3(parentInverse * Vec4(world, 1.0f)), localRotation_);
   }
   void SetRotationUnder(Quat parentRotation, Quat world) {
     Place(localPosition_, Normalize(Inverse(parentRotation) * world));
   }
   // Both at once, as one write.
-  void SetPositionAndRotationUnder(const Mat4& parentInverse, Quat parentRotation, Vec3 world, Quat rotation) {
+  [[gnu::flatten]] void SetPositionAndRotationUnder(const Mat4& parentInverse, Quat parentRotation, Vec3 world,
+                                                    Quat rotation) {
     Place(Vec3(parentInverse * Vec4(world, 1.0f)), Normalize(Inverse(parentRotation) * rotation));
   }
   void LookAtUnder(const Mat4& parentFrame, Quat parentRotation, Vec3 worldTarget, Vec3 worldUp = vec::kUp);
@@ -101,16 +106,16 @@ class Transform final : public Component {
   Vec3 LossyScale() const;
 
   // World directions of the local axes (unit length).
-  Vec3 Right() const { return Rotation() * vec::kRight; }
-  Vec3 Up() const { return Rotation() * vec::kUp; }
-  Vec3 Forward() const { return Rotation() * vec::kForward; }
+  [[gnu::flatten]] Vec3 Right() const { return Rotation() * vec::kRight; }
+  [[gnu::flatten]] Vec3 Up() const { return Rotation() * vec::kUp; }
+  [[gnu::flatten]] Vec3 Forward() const { return Rotation() * vec::kForward; }
 
   Mat4 LocalToWorldMatrix() const;
   Mat4 WorldToLocalMatrix() const;
   Vec3 TransformPoint(Vec3 local) const;
   Vec3 InverseTransformPoint(Vec3 world) const;
   // Directions: rotation only; vectors: rotation and scale.
-  Vec3 TransformDirection(Vec3 local) const { return Rotation() * local; }
+  [[gnu::flatten]] Vec3 TransformDirection(Vec3 local) const { return Rotation() * local; }
   Vec3 InverseTransformDirection(Vec3 world) const { return Inverse(Rotation()) * world; }
   Vec3 TransformVector(Vec3 local) const;
   Vec3 InverseTransformVector(Vec3 world) const;
