@@ -66,7 +66,13 @@ Mat4 Compose(const Mat4& a, const Mat4& b) {
 // composes them.
 const Mat4& Transform::WorldMatrix() const {
   if (matrixAt_ != 0 && !MovedSince(matrixAt_)) return worldMatrix_;
-  worldMatrix_ = parent_ ? Compose(parent_->WorldMatrix(), LocalMatrix(*this)) : LocalMatrix(*this);
+  // The object's own matrix changes only with its own writes: a limb or a part carried by
+  // something that moves keeps it while its world frame is taken again.
+  if (localAt_ != changedAt_) {
+    localMatrix_ = LocalMatrix(*this);
+    localAt_ = changedAt_;
+  }
+  worldMatrix_ = parent_ ? Compose(parent_->WorldMatrix(), localMatrix_) : localMatrix_;
   matrixAt_ = Observe(clock_);
   return worldMatrix_;
 }

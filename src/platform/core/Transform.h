@@ -4,9 +4,10 @@
 //
 // Every GameObject has exactly one Transform, its first component; it cannot be removed.
 // World values are computed from the parent chain on demand, so they are always current;
-// each object keeps its last world matrix, its inverse and its rotation with the tick they
-// were computed at, and takes them again only when it or an ancestor was written since
-// (Transform's change stamps), so siblings and repeated reads share their ancestors' work.
+// each object keeps its last world matrix, its inverse, its rotation and its own local matrix
+// with the tick they were computed at, and takes them again only when it (or, for the world
+// values, an ancestor) was written since (Transform's change stamps), so siblings and repeated
+// reads share their ancestors' work.
 // Each object also carries the latest stamp on its chain, which a write hands down to the
 // subtree below it, so that asking whether a deep bone moved costs one comparison.
 // Re-parenting keeps or resets the world placement as asked and updates the active state
@@ -199,6 +200,8 @@ class Transform final : public Component {
   mutable Quat worldRotation_{1, 0, 0, 0};
   mutable Mat4 worldMatrix_{1.0f};
   mutable Mat4 inverseMatrix_{1.0f};
+  mutable uint64_t localAt_ = 0;  // the own-placement stamp localMatrix_ was taken at (0: never)
+  mutable Mat4 localMatrix_{1.0f};
 };
 
 // World placement of many objects in one pass (the physics step reads and writes every
