@@ -77,12 +77,12 @@ struct Outcome {
 // A collider's friction and a body on `object` as `d` describes them.
 template <class Shape>
 rt::Rigidbody* AddBody(rt::GameObject& object, Shape& collider, const BodyDescription& d) {
-  collider.friction = d.friction;
+  collider.SetFriction(d.friction);
   auto* body = object.AddComponent<rt::Rigidbody>();
-  body->mass = d.mass;
-  body->drag = d.drag;
-  body->angularDrag = d.angularDrag;
-  body->maxAngularVelocity = d.spinLimit;
+  body->SetMass(d.mass);
+  body->SetDrag(d.drag);
+  body->SetAngularDrag(d.angularDrag);
+  body->SetMaxAngularVelocity(d.spinLimit);
   return body;
 }
 
@@ -103,33 +103,37 @@ struct RuntimeWorld {
     rt::GameObject* ground = engine.CreateObject("Ground");
     ground->transform().SetPosition({0, -d.groundSize.y / 2, 0});
     auto* groundBox = ground->AddComponent<rt::BoxCollider>();
-    groundBox->size = d.groundSize;
-    groundBox->friction = d.groundFriction;
+    groundBox->SetSize(d.groundSize);
+    groundBox->SetFriction(d.groundFriction);
     for (int v = 0; v < vehicles; ++v) {
       rt::GameObject* car = engine.CreateObject("Vehicle" + std::to_string(v));
       car->transform().SetPosition(d.VehiclePosition(v));
       auto* box = car->AddComponent<rt::BoxCollider>();
-      box->size = d.chassisSize;
+      box->SetSize(d.chassisSize);
       rt::Rigidbody* body = AddBody(*car, *box, d.chassis);
       chassis.push_back(body);
       for (const rt::Vec3& offset : d.wheelOffsets) {
         rt::GameObject* wheel = engine.CreateObject("Wheel", &car->transform());
         wheel->transform().SetLocalPosition(offset);
         auto* ball = wheel->AddComponent<rt::SphereCollider>();
-        ball->radius = d.wheelRadius;
+        ball->SetRadius(d.wheelRadius);
         wheels.push_back(AddBody(*wheel, *ball, d.wheel));
         auto* hinge = wheel->AddComponent<rt::HingeJoint>();
-        hinge->connectedBody = body;
-        hinge->axis = {1, 0, 0};
-        hinge->useMotor = true;
-        hinge->motor = rt::JointMotor{d.motorSpeed, d.motorTorque, false};
+        hinge->SetConnectedBody(body);
+        hinge->SetAxis({1, 0, 0});
+        hinge->SetUseMotor(true);
+        hinge->SetMotor(rt::JointMotor{d.motorSpeed, d.motorTorque, false});
         hinges.push_back(hinge);
       }
     }
   }
   void Step() {
     if (++steps % kWorld.reverseEvery == 0) {
-      for (rt::HingeJoint* h : hinges) h->motor.targetVelocity = -h->motor.targetVelocity;
+      for (rt::HingeJoint* h : hinges) {
+        rt::JointMotor reversed = h->motor();
+        reversed.targetVelocity = -reversed.targetVelocity;
+        h->SetMotor(reversed);
+      }
     }
     engine.Frame(kWorld.step);
   }

@@ -10,7 +10,7 @@ void CargoSling::LateUpdate() {
   if (!holding_ || !hook) return;
   const rt::Rigidbody* body = GetComponent<rt::Rigidbody>();
   // A load without a body, or one already falling, is not held.
-  if (!body || !body->isKinematic) {
+  if (!body || !body->isKinematic()) {
     holding_ = false;
     return;
   }

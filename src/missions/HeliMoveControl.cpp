@@ -85,7 +85,7 @@ void HeliMoveControl::ChangeCamera() {
 void HeliMoveControl::DropItem() {
   rt::Rigidbody* body = ObjectToDrop ? ObjectToDrop->GetComponent<rt::Rigidbody>() : nullptr;
   if (body) {
-    body->isKinematic = false;
+    body->SetIsKinematic(false);
   } else {
     // The flight goes on without a drop so that the player still gets control.
     rt::LogError("HeliMoveControl: " + gameObject().Path() + " has " +

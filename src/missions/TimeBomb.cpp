@@ -106,10 +106,10 @@ void TimeBomb::Explode() {
     rt::Collider* hit = inRange_[static_cast<size_t>(i)];
     rt::GameObject& object = hit->gameObject();
     const bool hadBody = object.GetComponent<rt::Rigidbody>() != nullptr;
-    if (hit->isTrigger) hit->isTrigger = false;
+    if (hit->isTrigger()) hit->SetIsTrigger(false);
     if (hadBody) continue;
     auto* body = object.AddComponent<rt::Rigidbody>();
-    body->mass = kThrownMassKg;
+    body->SetMass(kThrownMassKg);
     body->AddExplosionForce(ExplosionForce, centre, Radius, 0, rt::ForceMode::Impulse);
   }
 

@@ -33,7 +33,7 @@ void TruckController::OnTriggerEnter(rt::Collider& other) {
   auto* body = hit.GetComponent<rt::Rigidbody>();
   if (!body) {
     body = hit.AddComponent<rt::Rigidbody>();
-    body->mass = kThrownMassKg;
+    body->SetMass(kThrownMassKg);
   }
   body->AddExplosionForce(kPushNs, hit.transform().Position(), kPushRadiusM, 0, rt::ForceMode::Impulse);
   rt::Destroy(&hit, kClearAfterS);

@@ -51,7 +51,7 @@ void CrashChecker::FixedUpdate() {
   rt::Rigidbody* body = body_.Get();
   if (!body) body_ = body = GetComponent<rt::Rigidbody>();
   const rt::Transform* rider = transform().Parent();
-  if (!body || body->isKinematic || !rider) return;
+  if (!body || body->isKinematic() || !rider) return;
   body->MovePosition(rider->TransformPoint(seatPosition_));
   body->MoveRotation(rider->Rotation() * seatRotation_);
 }
@@ -75,7 +75,7 @@ void CrashChecker::OnCollisionEnter(const rt::Collision&) {
   controller->SetEnabled(false);
   StartSequence("WaitAndResset", WaitAndResset(), true);
   if (rt::Collider* own = checker.Get()) own->SetEnabled(false);
-  if (auto* body = GetComponent<rt::Rigidbody>()) body->isKinematic = true;
+  if (auto* body = GetComponent<rt::Rigidbody>()) body->SetIsKinematic(true);
   rider->ActivatePhysics();
 }
 
@@ -110,7 +110,7 @@ void CrashChecker::GiveControlBack() {
     controller->SetEnabled(true);
   }
   if (rt::Collider* own = checker.Get()) own->SetEnabled(true);
-  if (auto* body = GetComponent<rt::Rigidbody>()) body->isKinematic = false;
+  if (auto* body = GetComponent<rt::Rigidbody>()) body->SetIsKinematic(false);
   if (DriverPhysics* physics = driverPhysics.Get()) physics->SetActive(false, false);
   rt::Log("Reset Awake Called");
 }

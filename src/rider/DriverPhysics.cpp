@@ -105,9 +105,9 @@ void DriverPhysics::SetActive(bool value, bool isDead) {
     for (auto& b : bodyes) {
       rt::Rigidbody* body = b.Get();
       if (!body) continue;
-      body->isKinematic = false;
-      body->drag = kDeadDrag;
-      body->angularDrag = kDeadDrag;
+      body->SetIsKinematic(false);
+      body->SetDrag(kDeadDrag);
+      body->SetAngularDrag(kDeadDrag);
     }
     if (Driver* rider = driver.Get()) {
       if (rt::Animator* anim = rider->animator.Get()) anim->SetEnabled(false);
@@ -120,7 +120,7 @@ void DriverPhysics::SetActive(bool value, bool isDead) {
   ShowRagdoll(value);
   SwitchColliders(value);
   for (auto& b : bodyes) {
-    if (rt::Rigidbody* body = b.Get()) body->isKinematic = !value;
+    if (rt::Rigidbody* body = b.Get()) body->SetIsKinematic(!value);
   }
   CopyRiderPose();
   if (!value) return;

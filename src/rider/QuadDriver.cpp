@@ -40,7 +40,7 @@ void QuadDriver::FixedUpdate() {
 
   // The rider's weight: forwards over the bars under the front brake, back under the boost.
   const float u = rt::Dot(Player->Up(), rt::vec::kUp);
-  const float mass = body->mass;
+  const float mass = body->mass();
   float torque = 0;
   if (inputType == VehiclesInputType::FrontBrake) torque = mass * frontBrakeFactor * u;
   if (inputType == VehiclesInputType::ForceAccelerate) torque = -(mass * forceAccelerateFactor * u);

@@ -36,7 +36,7 @@ RT_REGISTER(Vehicle) {
 
 void Vehicle::OnEnable() {
   for (rt::Rigidbody* rb : gameObject().GetComponentsInChildren<rt::Rigidbody>()) {
-    rb->maxAngularVelocity = kMaxAngularVelocity;
+    rb->SetMaxAngularVelocity(kMaxAngularVelocity);
   }
   velocityMPS = 0;
   if (body && centerOfMass) body->SetCenterOfMass(centerOfMass->LocalPosition());
@@ -66,7 +66,7 @@ void Vehicle::FixedUpdate() {
   rt::Rigidbody* rb = body.Get();
   if (!controller || !controller->IsEnabled() || !rb) return;
   const rt::Transform& t = transform();
-  const float mass = rb->mass;
+  const float mass = rb->mass();
 
   // Push against sideways sliding in proportion to the sliding speed, not the total speed.
   const rt::Vec3 v = rb->Velocity();  // m/s, world
@@ -108,8 +108,8 @@ float Vehicle::DynamicMass(const rt::Transform& part) {
   // Walked by hand: this runs in the fixed step, where a gathered list would allocate.
   float mass = 0;
   if (const rt::Rigidbody* rb = part.gameObject().GetComponent<rt::Rigidbody>();
-      rb && rb->IsEnabled() && !rb->isKinematic) {
-    mass += rb->mass;
+      rb && rb->IsEnabled() && !rb->isKinematic()) {
+    mass += rb->mass();
   }
   for (const rt::Transform* child : part.Children()) {
     if (child->gameObject().ActiveInHierarchy()) mass += DynamicMass(*child);

@@ -225,7 +225,7 @@ void VehicleUserController::Dead() {
 
   // The wreck freezes where it is.
   if (Vehicle* v = vehicle.Get()) {
-    if (rt::Rigidbody* body = v->body.Get()) body->isKinematic = true;
+    if (rt::Rigidbody* body = v->body.Get()) body->SetIsKinematic(true);
     if (rt::Collider* collider = v->bodyCollider.Get()) collider->SetEnabled(false);
     v->SetEnabled(false);
   }

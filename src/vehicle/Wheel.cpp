@@ -61,7 +61,7 @@ void Wheel::OnEnable() {
   tractionForce = newtonMeterPerSecond / maxVelocityMPS;
   if (body) {
     radius = 0.5f * body->transform().LossyScale().y;
-    body->maxAngularVelocity = maxVelocityMPS / radius;
+    body->SetMaxAngularVelocity(maxVelocityMPS / radius);
   }
   if (joint) joint->SetMotor({velocityMPS * rt::kRad2Deg / radius, tractionForce * radius, false});
 
@@ -171,7 +171,7 @@ void Wheel::UpdateSteeringParameters() {
     j->SetUseSpring(true);
     j->SetUseLimits(true);
   }
-  if (turnBody) turnBody->mass = p.mass;
+  if (turnBody) turnBody->SetMass(p.mass);
 }
 
 }  // namespace game

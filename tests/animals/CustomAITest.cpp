@@ -118,7 +118,7 @@ TEST(CustomAITest, TheParentsDigitsNameTheLevelAndOnlyTheRunningLevelsAnimalsLea
 TEST(CustomAITest, AWanderingAnimalWalksTheNavigationMeshAroundAWallToItsMarker) {
   AnimalScene s(1, 1, {{-20, 0, -20}, {40, 1, 40}, 0});
   rt::GameObject* wall = s.Object("Wall", {0, 1.5f, 0});
-  wall->AddComponent<rt::BoxCollider>()->size = {14, 3, 1};
+  wall->AddComponent<rt::BoxCollider>()->SetSize({14, 3, 1});
   rt::GameObject* marker = s.Object("Marker", {0, 0, 10});
   CustomAI* ai = s.Gazelle({0, 0, -10}, nullptr, [&](CustomAI& a) {
     a.isIdle = false;

@@ -135,12 +135,12 @@ TEST(SightTest, WhatTheConeSeesAndWhatItDoesNot) {
       {"a target behind a wall that is a trigger",
        [](WildScene& w) {
          w.Target("T", {0, 0, 6});
-         w.Wall("Mist", {0, 0, 3}, {2, 2, 0.2f})->GetComponent<rt::Collider>()->isTrigger = true;
+         w.Wall("Mist", {0, 0, 3}, {2, 2, 0.2f})->GetComponent<rt::Collider>()->SetIsTrigger(true);
        },
        1},
       {"a target on a layer the cone does not look at", [](WildScene& w) { w.Target("T", {0, 0, 5}, 3); }, 0},
       {"a target with two colliders in range",
-       [](WildScene& w) { w.Target("T", {0, 0, 5})->AddComponent<rt::BoxCollider>()->size = {0.4f, 0.4f, 0.4f}; },
+       [](WildScene& w) { w.Target("T", {0, 0, 5})->AddComponent<rt::BoxCollider>()->SetSize({0.4f, 0.4f, 0.4f}); },
        2},
       {"a target to the right of a sensor turned right", [](WildScene& w) { w.Target("T", {5, 0, 0.5f}); }, 1, {}, 90},
       {"a target ahead of a sensor turned right", [](WildScene& w) { w.Target("T", {0, 0, 5}); }, 0, {}, 90},

@@ -55,7 +55,7 @@ class WildScene {
     Batch batch(engine);
     rt::GameObject* g = engine.CreateObject("Ground");
     g->transform().SetPosition({center.x, -size.y / 2, center.z});
-    g->AddComponent<rt::BoxCollider>()->size = size;
+    g->AddComponent<rt::BoxCollider>()->SetSize(size);
     return g;
   }
 
@@ -75,7 +75,7 @@ class WildScene {
     rt::GameObject* o = engine.CreateObject(name);
     o->layer = layer;
     o->transform().SetPosition(position);
-    o->AddComponent<rt::SphereCollider>()->radius = radius;
+    o->AddComponent<rt::SphereCollider>()->SetRadius(radius);
     return o;
   }
 
@@ -85,7 +85,7 @@ class WildScene {
     rt::GameObject* o = engine.CreateObject(name);
     o->layer = layer;
     o->transform().SetPosition(position);
-    o->AddComponent<rt::BoxCollider>()->size = size;
+    o->AddComponent<rt::BoxCollider>()->SetSize(size);
     return o;
   }
 

@@ -47,7 +47,7 @@ struct DropScene {
     rt::Transform& level = s.levels[0].root->transform();
     rt::GameObject* ground = s.engine.CreateObject("Ground", &level);
     ground->transform().SetPosition({0, -0.5f, 0});
-    ground->AddComponent<rt::BoxCollider>()->size = {200, 1, 200};
+    ground->AddComponent<rt::BoxCollider>()->SetSize({200, 1, 200});
 
     heli = s.engine.CreateObject("Helicopter", &level);
     control = heli->AddComponent<game::HeliMoveControl>();
@@ -69,9 +69,9 @@ struct DropScene {
     hook->transform().SetLocalPosition({0, -2, 0});
 
     crate = s.engine.CreateObject("Crate", &level);
-    crate->AddComponent<rt::BoxCollider>()->size = {1, 1, 1};
+    crate->AddComponent<rt::BoxCollider>()->SetSize({1, 1, 1});
     crateBody = crate->AddComponent<rt::Rigidbody>();
-    crateBody->isKinematic = true;
+    crateBody->SetIsKinematic(true);
     crate->AddComponent<game::CargoSling>()->hook = &hook->transform();
     control->ObjectToDrop = crate;
     control->MainCamera = flightCamera;
@@ -98,7 +98,7 @@ Stages RunDrop(DropScene& d, double seconds, const std::function<void()>& eachFr
     const double t = d.Now();
     if (!at.atSecondWaypoint && d.control->WaypointIndex() == 2) at.atSecondWaypoint = t;
     if (!at.dropCameraOn && d.dropCamera->gameObject().ActiveSelf()) at.dropCameraOn = t;
-    if (!at.dropped && !d.crateBody->isKinematic) at.dropped = t;
+    if (!at.dropped && !d.crateBody->isKinematic()) at.dropped = t;
     if (!at.leaving && d.control->WaypointIndex() == 3) at.leaving = t;
     if (!at.handedOver && !d.heli->ActiveSelf()) at.handedOver = t;
     if (eachFrame) eachFrame();
@@ -218,7 +218,7 @@ TEST(HeliDropTest, WithFewerThanThreeWaypointsItNeverDrops) {
       EXPECT_EQ(d.heli->transform().Position(), start) << "it stays where it is";
     }
     RunDrop(d, 20);
-    EXPECT_TRUE(d.crateBody->isKinematic) << "nothing is dropped";
+    EXPECT_TRUE(d.crateBody->isKinematic()) << "nothing is dropped";
     EXPECT_FALSE(d.dropCamera->gameObject().ActiveSelf()) << "the drop camera never takes over";
     EXPECT_TRUE(d.heli->ActiveSelf()) << "and control never returns";
     EXPECT_EQ(Mentions(d.s.log, "at least three"), 1u) << "the scene error is reported once";

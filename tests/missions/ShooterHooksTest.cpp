@@ -128,7 +128,7 @@ TEST(ShooterHooksTest, ASoldierKillingThePlayerFailsTheMissionDelayAndTwoSeconds
     rt::GameObject* player = scene.levels[0].player;
     player->tag = "Player";
     auto* body = player->AddComponent<rt::CapsuleCollider>();
-    body->center = {0, 0.9f, 0};
+    body->SetCenter({0, 0.9f, 0});
     player->AddComponent<rt::CharacterHealth>();
     player->AddComponent<rt::ResetOnDeath>()->Delay = kDelay;
     rt::GameObject* soldier = AddSoldier(scene, &scene.levels[0].root->transform(), "Guard", {0, 0, 12});

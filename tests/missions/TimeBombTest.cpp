@@ -39,15 +39,15 @@ struct BombScene : MissionScene {
     player->AddComponent<rt::CharacterController>();
     rt::GameObject* ground = engine.CreateObject("Ground");
     ground->transform().SetPosition({0, -0.5f, 0});
-    ground->AddComponent<rt::BoxCollider>()->size = {400, 1, 400};
+    ground->AddComponent<rt::BoxCollider>()->SetSize({400, 1, 400});
   }
 
   game::TimeBomb* Bomb(const std::string& name, rt::Vec3 at, rt::Transform* parent = nullptr) {
     rt::GameObject* o = engine.CreateObject(name, parent);
     o->transform().SetPosition(at);
     auto* volume = o->AddComponent<rt::SphereCollider>();
-    volume->isTrigger = true;
-    volume->radius = 1;
+    volume->SetIsTrigger(true);
+    volume->SetRadius(1);
     auto* bomb = o->AddComponent<game::TimeBomb>();
     bomb->isTrigger = false;
     bomb->ExplosionEffect = rt::LoadTemplate("Explosion");
@@ -64,8 +64,8 @@ struct BombScene : MissionScene {
     o->AddComponent<rt::BoxCollider>();
     if (ownBodyKg > 0) {
       auto* body = o->AddComponent<rt::Rigidbody>();
-      body->mass = ownBodyKg;
-      body->useGravity = false;
+      body->SetMass(ownBodyKg);
+      body->SetUseGravity(false);
     }
     return o;
   }
@@ -75,12 +75,12 @@ struct BombScene : MissionScene {
     rt::GameObject* o = engine.CreateObject("Truck");
     o->layer = game::kBlastLayer;
     o->transform().SetPosition(at);
-    o->AddComponent<rt::Rigidbody>()->isKinematic = true;
-    o->AddComponent<rt::BoxCollider>()->size = {2.4f, 2.6f, 6};
+    o->AddComponent<rt::Rigidbody>()->SetIsKinematic(true);
+    o->AddComponent<rt::BoxCollider>()->SetSize({2.4f, 2.6f, 6});
     auto* front = o->AddComponent<rt::BoxCollider>();
-    front->isTrigger = true;
-    front->size = {2.6f, 1.6f, 1.2f};
-    front->center = {0, 0, 3.6f};
+    front->SetIsTrigger(true);
+    front->SetSize({2.6f, 1.6f, 1.2f});
+    front->SetCenter({0, 0, 3.6f});
     rt::GameObject* route = engine.CreateObject("Route");
     engine.CreateObject("Far", &route->transform())->transform().SetPosition(at + rt::Vec3{0, 0, 400});
     o->AddComponent<rt::CarDriver>()->route = &route->transform();
@@ -327,20 +327,20 @@ TEST(TimeBombTest, TheBlastThrowsLooseThingsOnTheBlastLayerAndLeavesTheRest) {
   rt::GameObject* rock = s.Prop("Rock", {0, 0.5f, 3}, 0);
   rt::GameObject* farBarrel = s.Prop("FarBarrel", {0, 0.5f, -9}, game::kBlastLayer);
   rt::GameObject* marker = s.Prop("Marker", {0, 0.5f, -3}, game::kBlastLayer);
-  marker->GetComponent<rt::BoxCollider>()->isTrigger = true;
+  marker->GetComponent<rt::BoxCollider>()->SetIsTrigger(true);
   s.Start();
   s.RunFor(0.8f);
   ASSERT_TRUE(s.Exploded());
 
   auto* thrown = barrel->GetComponent<rt::Rigidbody>();
   ASSERT_NE(thrown, nullptr) << "a loose barrel on the blast layer gets a body";
-  EXPECT_FLOAT_EQ(thrown->mass, 50);
+  EXPECT_FLOAT_EQ(thrown->mass(), 50);
   EXPECT_GT(thrown->Velocity().x, 2) << "and flies away from the bomb";
   EXPECT_LT(crate->GetComponent<rt::Rigidbody>()->Velocity().x, 0.01f) << "a crate with a body of its own is not pushed";
-  EXPECT_FLOAT_EQ(crate->GetComponent<rt::Rigidbody>()->mass, 40);
+  EXPECT_FLOAT_EQ(crate->GetComponent<rt::Rigidbody>()->mass(), 40);
   EXPECT_EQ(rock->GetComponent<rt::Rigidbody>(), nullptr) << "off the blast layer nothing is thrown";
   EXPECT_EQ(farBarrel->GetComponent<rt::Rigidbody>(), nullptr) << "beyond the radius nothing is thrown";
-  EXPECT_FALSE(marker->GetComponent<rt::BoxCollider>()->isTrigger) << "a trigger caught in the blast turns solid";
+  EXPECT_FALSE(marker->GetComponent<rt::BoxCollider>()->isTrigger()) << "a trigger caught in the blast turns solid";
   s.RunFor(1);
   EXPECT_GT(rt::Distance(barrel->transform().Position(), rt::Vec3{0, 0.5f, 0}), 5) << "a second later it lies well away";
 }
@@ -356,7 +356,7 @@ TEST(TimeBombTest, TheTruckKnocksAsideWhatItsNameMarksAndClearsItAway) {
   ASSERT_GT(truck->transform().Position().z, 4) << "the truck has reached the barrel";
   auto* body = barrel->GetComponent<rt::Rigidbody>();
   ASSERT_NE(body, nullptr) << "what the truck runs into gets a body";
-  EXPECT_FLOAT_EQ(body->mass, 20);
+  EXPECT_FLOAT_EQ(body->mass(), 20);
   s.RunFor(1.6f);
   EXPECT_EQ(rock->GetComponent<rt::Rigidbody>(), nullptr) << "a rock is no loose object";
   EXPECT_EQ(s.engine.Find("TI_Barrel"), nullptr) << "the barrel is cleared 2 s after the truck met it";

@@ -45,8 +45,8 @@ struct TriggerScene : MissionScene {
     trigger->tag = tag;
     trigger->transform().SetPosition({0, 0, 10});
     auto* box = trigger->AddComponent<rt::BoxCollider>();
-    box->isTrigger = true;
-    box->size = {4, 4, 4};
+    box->SetIsTrigger(true);
+    box->SetSize({4, 4, 4});
     trigger->AddComponent<game::PlayerTriggers>();
   }
   // A mover of `tag` standing at (x, 0, 0), under `parent` when given.
@@ -212,10 +212,10 @@ struct DoorScene {
     eye->AddComponent<rt::Camera>();
     rt::GameObject* ground = engine.CreateObject("Ground");
     ground->transform().SetPosition({0, -0.5f, 0});
-    ground->AddComponent<rt::BoxCollider>()->size = {40, 1, 40};
+    ground->AddComponent<rt::BoxCollider>()->SetSize({40, 1, 40});
     door = engine.CreateObject("Door");
     door->transform().SetPosition({0, 1.5f, 5});
-    door->AddComponent<rt::BoxCollider>()->size = {1.2f, 2.2f, 0.1f};
+    door->AddComponent<rt::BoxCollider>()->SetSize({1.2f, 2.2f, 0.1f});
     trigger = door->AddComponent<game::DoorTrigger>();
   }
   void Tap(rt::Vec2 at) {

@@ -122,8 +122,8 @@ TEST(CrashRecoveryTest, RidingThroughATreesTriggerOnlyLogsIt) {
   tree->tag = "terrainTree";
   tree->transform().SetPosition({0, 1, 12});
   auto* zone = tree->AddComponent<rt::BoxCollider>();
-  zone->size = {4, 2, 1};
-  zone->isTrigger = true;
+  zone->SetSize({4, 2, 1});
+  zone->SetIsTrigger(true);
   s.RunFor(1);
   rt::LogCapture log;
   s.input.PressKey(rt::Key::W);

@@ -186,7 +186,7 @@ struct EditedBike {
   explicit EditedBike(const std::function<void(rt::Transform& bike)>& edit) {
     rt::GameObject* ground = engine.CreateObject("Ground");
     ground->transform().SetPosition({0, -0.5f, 0});
-    ground->AddComponent<rt::BoxCollider>()->size = {100, 1, 100};
+    ground->AddComponent<rt::BoxCollider>()->SetSize({100, 1, 100});
     rt::Asset<rt::Template> quad = rt::LoadTemplate("QuadBike");
     edit(quad.get()->Root()->transform());
     rt::GameObject* bike = rt::Instantiate(quad, {0, vehicletest::BikeScene::kAxleHeight, 0}, rt::Identity());

@@ -39,10 +39,10 @@ struct RiderParts {
       (c->Name() == "HitBox" ? hitBoxes : limbs).push_back(c);
   }
   bool Kinematic() const {
-    return std::all_of(bodies.begin(), bodies.end(), [](rt::Rigidbody* b) { return b->isKinematic; });
+    return std::all_of(bodies.begin(), bodies.end(), [](rt::Rigidbody* b) { return b->isKinematic(); });
   }
   bool Free() const {
-    return std::none_of(bodies.begin(), bodies.end(), [](rt::Rigidbody* b) { return b->isKinematic; });
+    return std::none_of(bodies.begin(), bodies.end(), [](rt::Rigidbody* b) { return b->isKinematic(); });
   }
   float FastestMPS() const {
     float most = 0;
@@ -61,7 +61,7 @@ TEST(RiderDeathTest, TheRagdollTakesOverFallsToTheGroundAndRestsAndTheEnemyBikeC
   testsupport::MissionScene scene;
   rt::GameObject* ground = scene.engine.CreateObject("Ground");
   ground->transform().SetPosition({0, -0.5f, 0});
-  ground->AddComponent<rt::BoxCollider>()->size = {200, 1, 200};
+  ground->AddComponent<rt::BoxCollider>()->SetSize({200, 1, 200});
   scene.AddLevel();
   rt::GameObject* bike = rt::Instantiate(rt::LoadTemplate("QuadBike"), {0, 0.3f, 0}, rt::Identity(),
                                          &scene.levels[0].root->transform());
@@ -105,7 +105,7 @@ TEST(RiderDeathTest, TheRagdollTakesOverFallsToTheGroundAndRestsAndTheEnemyBikeC
   EXPECT_TRUE(AllEnabled(rider.ragdoll->ragdollRender, true) && AllEnabled(rider.ragdoll->driverRender, false))
       << "the ragdoll shows instead of the animated rider";
   EXPECT_FALSE(rider.driver->IsEnabled()) << "the rider stops riding";
-  EXPECT_TRUE(bike->GetComponent<rt::Rigidbody>()->isKinematic) << "the wreck freezes";
+  EXPECT_TRUE(bike->GetComponent<rt::Rigidbody>()->isKinematic()) << "the wreck freezes";
 
   scene.engine.RunFrames(250, kStep);
   for (int i = 0; i < 250; ++i) {

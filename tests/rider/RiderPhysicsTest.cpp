@@ -106,7 +106,7 @@ TEST(RiderPhysicsTest, TheLeanFollowsTheRollTheOtherWayWithinItsLimitAndHoldsOnT
       {0, 0, "level again: back to no lean"},
   };
   RiderScene s;
-  s.body->isKinematic = true;
+  s.body->SetIsKinematic(true);
   float most = 0;
   for (const Step& step : steps) {
     s.bike->transform().SetRotation(rt::Euler(0, 0, step.rollDeg));

@@ -47,14 +47,14 @@ class RiderScene : public vehicletest::BikeScene {
   rt::GameObject* Wall(float nearZ, Vec3 size = {12, 3, 1}) {
     rt::GameObject* wall = engine.CreateObject("Wall");
     wall->transform().SetPosition({0, size.y / 2, nearZ + size.z / 2});
-    wall->AddComponent<rt::BoxCollider>()->size = size;
+    wall->AddComponent<rt::BoxCollider>()->SetSize(size);
     return wall;
   }
 
   // Every body of the bike itself (not its rider's), set moving at `velocity` (m/s).
   void Launch(Vec3 velocity) {
     for (rt::Rigidbody* b : bike->GetComponentsInChildren<rt::Rigidbody>()) {
-      if (!b->isKinematic && !b->GetComponent<game::CrashChecker>()) b->SetVelocity(velocity);
+      if (!b->isKinematic() && !b->GetComponent<game::CrashChecker>()) b->SetVelocity(velocity);
     }
   }
 

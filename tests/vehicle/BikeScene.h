@@ -41,8 +41,8 @@ class BikeScene {
     ground->transform().SetPosition(-up * 0.5f);
     ground->transform().SetRotation(tilt);
     auto* box = ground->AddComponent<rt::BoxCollider>();
-    box->size = {400, 1, 400};
-    box->friction = kGroundFriction;
+    box->SetSize({400, 1, 400});
+    box->SetFriction(kGroundFriction);
 
     std::string why;
     rt::Asset<rt::Template> quad = rt::LoadTemplate("QuadBike", &why);

@@ -79,8 +79,8 @@ class Ride : public BikeScene {
     block->transform().SetPosition(top - tilt * Vec3{0, size.y / 2, 0});
     block->transform().SetRotation(tilt);
     auto* box = block->AddComponent<rt::BoxCollider>();
-    box->size = size;
-    box->friction = kGroundFriction;
+    box->SetSize(size);
+    box->SetFriction(kGroundFriction);
   }
   // Throttle on below `speedMPS` and off above it, every frame.
   void Cruise(float speedMPS) { keys.Hold(rt::Key::W, ForwardSpeed() < speedMPS); }
@@ -122,10 +122,10 @@ Verdict OverRidges(float heightM, float speedMPS) {
     rt::GameObject* ridge = ride.engine.CreateObject("Ridge");
     ridge->transform().SetPosition({0, heightM - kRadius, kFirst + kSpacing * static_cast<float>(i)});
     auto* c = ridge->AddComponent<rt::CapsuleCollider>();
-    c->radius = kRadius;
-    c->height = 20;
-    c->direction = 0;
-    c->friction = BikeScene::kGroundFriction;
+    c->SetRadius(kRadius);
+    c->SetHeight(20);
+    c->SetDirection(0);
+    c->SetFriction(BikeScene::kGroundFriction);
   }
   const float lastRidge = kFirst + kSpacing * (kCount - 1);
   float offBody = 0;  // the visible wheels follow the physical ones, late in every frame (m)

@@ -116,7 +116,7 @@ TEST(SteeringAuthorityTest, FallsLinearlyFromFullAtRestToTurnKAtTopSpeed) {
     VehicleRig rig(
         NoWheels(),
         [](VehicleRig& r) {
-          r.rootBody->isKinematic = false;
+          r.rootBody->SetIsKinematic(false);
           r.controller->isMain = false;
         },
         Driver::Controller);

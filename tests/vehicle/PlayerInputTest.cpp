@@ -79,7 +79,7 @@ TEST(PlayerInputTest, EachOnScreenButtonGivesItsInputAndTheControllerAnnouncesIt
     panel.buttons.Press(c.button);
     EXPECT_EQ(Now(), c.held) << c.why << ": pressed";
     EXPECT_EQ(panel.starts.Take(), c.brakeIsFront ? Flags{*c.brakeIsFront} : Flags{}) << c.why;
-    EXPECT_EQ(front.joint->useMotor, c.brakeIsFront == true) << c.why << ": the free front wheels brake by motor";
+    EXPECT_EQ(front.joint->useMotor(), c.brakeIsFront == true) << c.why << ": the free front wheels brake by motor";
 
     panel.Frame();
     EXPECT_EQ(panel.announced.Take(), Kinds{c.announced}) << c.why;
@@ -91,7 +91,7 @@ TEST(PlayerInputTest, EachOnScreenButtonGivesItsInputAndTheControllerAnnouncesIt
     panel.buttons.Release(c.button);
     EXPECT_EQ(Now(), kAtRest) << c.why << ": released";
     EXPECT_EQ(panel.ends.Take(), c.brakeIsFront ? Flags{*c.brakeIsFront} : Flags{}) << c.why;
-    EXPECT_FALSE(front.joint->useMotor) << c.why;
+    EXPECT_FALSE(front.joint->useMotor()) << c.why;
   }
 }
 

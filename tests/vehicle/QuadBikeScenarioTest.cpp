@@ -145,7 +145,7 @@ TEST_F(QuadBikeScenarioTest, StopControlLeavesEveryWheelMotorAtZero) {
   vehicle->StopControl();
   auto motorsAtZero = [&] {
     for (const rt::Ref<game::Wheel>& w : vehicle->wheels) {
-      EXPECT_EQ(w->joint->motor.targetVelocity, 0) << w->Name() << ": motor target after StopControl";
+      EXPECT_EQ(w->joint->motor().targetVelocity, 0) << w->Name() << ": motor target after StopControl";
     }
   };
   motorsAtZero();

@@ -99,11 +99,11 @@ TEST(RideTest, OnScreenButtonsRideTheBikeThroughItsController) {
   game::Wheel& frontWheel = *ride.vehicle->wheels.front();
   ASSERT_TRUE(frontWheel.steering) << "the first wheel is a front wheel";
   ride.buttons.Press(Kind::FrontBrake);
-  EXPECT_TRUE(frontWheel.joint->useMotor) << "pressed, the front brake engages the front axle motors";
+  EXPECT_TRUE(frontWheel.joint->useMotor()) << "pressed, the front brake engages the front axle motors";
   const float frontStopS = ride.RunUntil(6, [&] { return ride.ForwardSpeed() > -0.1f; });
   EXPECT_LT(frontStopS, 5) << "the front brake stops the reversing bike within 5 s";
   ride.buttons.Release(Kind::FrontBrake);
-  EXPECT_FALSE(frontWheel.joint->useMotor) << "released, the front wheels roll freely again";
+  EXPECT_FALSE(frontWheel.joint->useMotor()) << "released, the front wheels roll freely again";
 }
 
 TEST(RideTest, BoostReachesTenMetresPerSecondSoonerThanThrottle) {

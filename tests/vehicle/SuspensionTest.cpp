@@ -57,8 +57,8 @@ struct Arm {
   }
   static rt::Rigidbody* Kinematic(rt::GameObject& object) {
     auto* rb = object.AddComponent<rt::Rigidbody>();
-    rb->isKinematic = true;
-    rb->useGravity = false;
+    rb->SetIsKinematic(true);
+    rb->SetUseGravity(false);
     return rb;
   }
 };

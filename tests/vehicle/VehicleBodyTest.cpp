@@ -13,10 +13,10 @@ namespace {
 TEST(VehicleBodyTest, EnablingSetsUpTheBodyAndSwitchesItsPartsWithIt) {
   VehicleRig rig;
   EXPECT_EQ(rig.bike->vehicleController.Get(), rig.controller) << "the controller on the same object is found";
-  EXPECT_FALSE(rig.rootBody->automaticCenterOfMass);
-  EXPECT_EQ(rig.rootBody->centerOfMass, Vec3(0, 0.1f, 0)) << "the marker's local position is the centre of mass";
-  EXPECT_EQ(rig.rootBody->maxAngularVelocity, 50) << "every body of the vehicle may spin at 50 rad/s";
-  EXPECT_NEAR(rig.wheels[0].body->maxAngularVelocity, 10 / 0.3f, 1e-4f)
+  EXPECT_FALSE(rig.rootBody->automaticCenterOfMass());
+  EXPECT_EQ(rig.rootBody->centerOfMass(), Vec3(0, 0.1f, 0)) << "the marker's local position is the centre of mass";
+  EXPECT_EQ(rig.rootBody->maxAngularVelocity(), 50) << "every body of the vehicle may spin at 50 rad/s";
+  EXPECT_NEAR(rig.wheels[0].body->maxAngularVelocity(), 10 / 0.3f, 1e-4f)
       << "a wheel, enabled after the body, caps its own spin at its top rolling speed";
 
   rig.bike->velocityMPS = 5;
@@ -43,8 +43,8 @@ TEST(VehicleBodyTest, OnUpdadeIsRaisedLateInEveryFrame) {
 class StabiliserTest : public testing::Test {
  protected:
   VehicleRig rig{NoWheels(), [](VehicleRig& r) {
-                   r.rootBody->isKinematic = false;
-                   r.rootBody->angularDrag = 0;
+                   r.rootBody->SetIsKinematic(false);
+                   r.rootBody->SetAngularDrag(0);
                  }};
 
   // One fixed step from the given velocity and spin (world).
@@ -100,7 +100,7 @@ TEST_F(StabiliserTest, DampsRollingAlwaysAndYawingLessTheHarderTheRiderSteers) {
     rig.rootBody->SetRotation(rt::Identity());
     rig.controller->SetEnabled(c.controllerOn);
     rig.SetTurn(c.turn);
-    rig.rootBody->maxAngularVelocity = 100;
+    rig.rootBody->SetMaxAngularVelocity(100);
     Step({0, 0, 0}, c.spin);
     const Vec3 w = rig.rootBody->AngularVelocity();
     EXPECT_NEAR(w.y, c.expected.y, 1e-3f) << c.why;

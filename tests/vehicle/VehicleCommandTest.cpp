@@ -126,25 +126,25 @@ TEST_F(VehicleCommandTest, BrakeButtonsSwitchOnlyTheMotorsOfWheelsThatAreNotDriv
   RigWheel& fl = rig.Named("FrontLeftWheel");
   RigWheel& rl = rig.Named("RearLeftWheel");
   bike.StartBrake(true);
-  EXPECT_TRUE(fl.joint->useMotor) << "the front brake switches a front wheel's motor on";
-  EXPECT_TRUE(rl.joint->useMotor) << "a rear driven wheel keeps its motor";
+  EXPECT_TRUE(fl.joint->useMotor()) << "the front brake switches a front wheel's motor on";
+  EXPECT_TRUE(rl.joint->useMotor()) << "a rear driven wheel keeps its motor";
   bike.EndBrake(true);
-  EXPECT_FALSE(fl.joint->useMotor) << "and off again when the button goes up";
+  EXPECT_FALSE(fl.joint->useMotor()) << "and off again when the button goes up";
 
   rl.wheel->parameters.useMotor = false;  // now a braked, undriven rear wheel
   rl.joint->SetUseMotor(false);
   bike.StartBrake(false);
-  EXPECT_TRUE(rl.joint->useMotor) << "the rear button reaches the rear wheels";
-  EXPECT_FALSE(fl.joint->useMotor) << "and not the front ones";
+  EXPECT_TRUE(rl.joint->useMotor()) << "the rear button reaches the rear wheels";
+  EXPECT_FALSE(fl.joint->useMotor()) << "and not the front ones";
   bike.EndBrake(false);
-  EXPECT_FALSE(rl.joint->useMotor);
+  EXPECT_FALSE(rl.joint->useMotor());
 
   rl.wheel->parameters.useMotor = true;
   rl.joint->SetUseMotor(true);
   bike.velocityMPS = 4;
   bike.brakeVelocityMPS = 1;
   bike.EndBrake(false);
-  EXPECT_TRUE(rl.joint->useMotor) << "a driven wheel ignores the buttons";
+  EXPECT_TRUE(rl.joint->useMotor()) << "a driven wheel ignores the buttons";
   EXPECT_EQ(bike.brakeVelocityMPS, 1) << "releasing does not capture the speed";
 }
 
@@ -168,19 +168,19 @@ TEST(VehicleStopTest, StopControlZeroesTheDriveOfEveryActiveWheelAndSwitchesTheC
     rig.bike->velocityMPS = 8;
     for (RigWheel& w : rig.wheels) {
       w.wheel->velocityMPS = 8;
-      w.joint->motor = {500, 1, false};
+      w.joint->SetMotor({500, 1, false});
     }
     force ? rig.bike->ForceStopControl() : rig.bike->StopControl();
 
     EXPECT_EQ(rig.bike->velocityMPS, 0);
     for (RigWheel& w : rig.wheels) {
       if (&w == &hiddenWheel) continue;
-      EXPECT_EQ(w.joint->motor.targetVelocity, 0) << w.object->name << ": motor stopped";
-      EXPECT_NEAR(w.joint->motor.force, w.wheel->tractionForce * w.wheel->radius, 1e-4f) << w.object->name;
+      EXPECT_EQ(w.joint->motor().targetVelocity, 0) << w.object->name << ": motor stopped";
+      EXPECT_NEAR(w.joint->motor().force, w.wheel->tractionForce * w.wheel->radius, 1e-4f) << w.object->name;
       EXPECT_EQ(w.wheel->velocityMPS, 8) << w.object->name << ": the wheel's own speed is left for the next command";
     }
-    EXPECT_EQ(spareWheel.joint->motor.targetVelocity, 0) << "a wheel outside the list is found in the scene";
-    EXPECT_EQ(hiddenWheel.joint->motor.targetVelocity, 500) << "an inactive wheel is untouched";
+    EXPECT_EQ(spareWheel.joint->motor().targetVelocity, 0) << "a wheel outside the list is found in the scene";
+    EXPECT_EQ(hiddenWheel.joint->motor().targetVelocity, 500) << "an inactive wheel is untouched";
     EXPECT_EQ(rig.controller->IsEnabled(), force)
         << (force ? "ForceStopControl keeps" : "StopControl switches off") << " the driving controller";
   }

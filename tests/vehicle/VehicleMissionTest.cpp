@@ -56,7 +56,7 @@ class VehicleMissionTest : public testing::Test {
   void SetUp() override {
     rt::GameObject* ground = scene.engine.CreateObject("Ground");
     ground->transform().SetPosition({0, -0.5f, 0});
-    ground->AddComponent<rt::BoxCollider>()->size = {200, 1, 200};
+    ground->AddComponent<rt::BoxCollider>()->SetSize({200, 1, 200});
     scene.AddLevel();
     scene.AddLevel();
     std::string why;
@@ -142,7 +142,7 @@ TEST_F(VehicleMissionTest, HitsWearAnEnemyDownAndItsDeathRunsOnceAndCountsOneKil
       << "the rider becomes a ragdoll once";
   EXPECT_FALSE(pose->IsEnabled()) << "and stops posing on the handlebars";
   EXPECT_FALSE(enemy.controller->isAI) << "a dead chaser chases no more";
-  EXPECT_TRUE(enemy.body->body->isKinematic) << "the wreck freezes";
+  EXPECT_TRUE(enemy.body->body->isKinematic()) << "the wreck freezes";
   EXPECT_FALSE(enemy.body->bodyCollider->IsEnabled());
   EXPECT_FALSE(enemy.body->IsEnabled()) << "the body is switched off";
   EXPECT_FALSE(enemy.body->steering->IsEnabled()) << "with its steering";
@@ -192,7 +192,7 @@ TEST_F(VehicleMissionTest, StopControlStopsTheDriveButLeavesTheControllerOn) {
   ASSERT_GT(mine.body->velocityMPS, 2) << "a second of throttle gets the bike going";
   mine.controller->StopControl();
   EXPECT_EQ(mine.body->velocityMPS, 0);
-  for (const rt::Ref<game::Wheel>& w : mine.body->wheels) EXPECT_EQ(w->joint->motor.targetVelocity, 0) << w->Name();
+  for (const rt::Ref<game::Wheel>& w : mine.body->wheels) EXPECT_EQ(w->joint->motor().targetVelocity, 0) << w->Name();
   EXPECT_TRUE(mine.controller->IsEnabled());
 }
 

@@ -95,9 +95,9 @@ class VehicleRig {
     engine.BeginCreation();
     root = engine.CreateObject("Bike");
     rootBody = root->AddComponent<rt::Rigidbody>();
-    rootBody->mass = 100;
-    rootBody->isKinematic = true;
-    rootBody->useGravity = false;
+    rootBody->SetMass(100);
+    rootBody->SetIsKinematic(true);
+    rootBody->SetUseGravity(false);
     bike = root->AddComponent<TestBike>();
     if (driver == Driver::Passive)
       controller = root->AddComponent<PassiveController>();
@@ -128,22 +128,22 @@ class VehicleRig {
       rt::GameObject* hubObject = engine.CreateObject(spec.name + "Hub", &root->transform());
       hubObject->transform().SetLocalPosition(spec.position);
       w.hub = hubObject->AddComponent<rt::Rigidbody>();
-      w.hub->useGravity = false;
+      w.hub->SetUseGravity(false);
       w.turnJoint = hubObject->AddComponent<rt::HingeJoint>();
-      w.turnJoint->connectedBody = rootBody;
-      w.turnJoint->axis = {0, -1, 0};
+      w.turnJoint->SetConnectedBody(rootBody);
+      w.turnJoint->SetAxis({0, -1, 0});
       parent = &hubObject->transform();
     }
     rt::GameObject* bodyObject = engine.CreateObject(spec.name + "Body", parent);
     bodyObject->transform().SetLocalPosition(spec.steered ? rt::Vec3{0, 0, 0} : spec.position);
     bodyObject->transform().SetLocalScale({0.6f, 0.6f, 0.6f});  // rolling radius 0.3 m
-    bodyObject->AddComponent<rt::SphereCollider>()->radius = 0.5f;
+    bodyObject->AddComponent<rt::SphereCollider>()->SetRadius(0.5f);
     w.body = bodyObject->AddComponent<rt::Rigidbody>();
-    w.body->useGravity = false;
-    w.body->angularDrag = 0;
+    w.body->SetUseGravity(false);
+    w.body->SetAngularDrag(0);
     w.joint = bodyObject->AddComponent<rt::HingeJoint>();
-    w.joint->connectedBody = spec.steered ? w.hub : rootBody;
-    w.joint->useMotor = spec.useMotor;
+    w.joint->SetConnectedBody(spec.steered ? w.hub : rootBody);
+    w.joint->SetUseMotor(spec.useMotor);
 
     w.absorber = engine.CreateObject(spec.name + "Absorber", &root->transform());
     w.absorber->transform().SetLocalPosition(spec.position);

@@ -24,9 +24,9 @@ TEST_F(WheelTest, EnablingTurnsPowerIntoTractionAndMotorForce) {
   EXPECT_FLOAT_EQ(wheel.newtonMeterPerSecond, 746) << "1 hp is 746 W";
   EXPECT_FLOAT_EQ(wheel.tractionForce, 74.6f) << "746 W at 10 m/s is 74.6 N";
   EXPECT_FLOAT_EQ(wheel.radius, 0.3f) << "half the physical wheel's scale along Y";
-  EXPECT_NEAR(w.body->maxAngularVelocity, 33.333f, 1e-3f) << "10 m/s on 0.3 m is 33.3 rad/s";
-  EXPECT_NEAR(w.joint->motor.force, 22.38f, 1e-4f) << "74.6 N on 0.3 m is 22.38 N·m";
-  EXPECT_EQ(w.joint->motor.targetVelocity, 0) << "at rest the motor holds the wheel";
+  EXPECT_NEAR(w.body->maxAngularVelocity(), 33.333f, 1e-3f) << "10 m/s on 0.3 m is 33.3 rad/s";
+  EXPECT_NEAR(w.joint->motor().force, 22.38f, 1e-4f) << "74.6 N on 0.3 m is 22.38 N·m";
+  EXPECT_EQ(w.joint->motor().targetVelocity, 0) << "at rest the motor holds the wheel";
 
   // Enabling again recomputes from the current configuration.
   wheel.SetEnabled(false);
@@ -34,7 +34,7 @@ TEST_F(WheelTest, EnablingTurnsPowerIntoTractionAndMotorForce) {
   wheel.velocityMPS = 3;
   wheel.SetEnabled(true);
   EXPECT_FLOAT_EQ(wheel.tractionForce, 149.2f);
-  EXPECT_NEAR(w.joint->motor.targetVelocity, 572.958f, 1e-2f) << "the current speed goes to the motor at once";
+  EXPECT_NEAR(w.joint->motor().targetVelocity, 572.958f, 1e-2f) << "the current speed goes to the motor at once";
 }
 
 TEST_F(WheelTest, OnlySpeedsUpToTheTopSpeedReachTheMotorAndEachOnlyOnce) {
@@ -54,18 +54,20 @@ TEST_F(WheelTest, OnlySpeedsUpToTheTopSpeedReachTheMotorAndEachOnlyOnce) {
   for (const Case& c : cases) {
     wheel.velocityMPS = c.velocityMPS;
     rig.engine.Frame(kStep);
-    EXPECT_NEAR(w.joint->motor.targetVelocity, c.expectedTarget, 0.05f) << c.why;
-    EXPECT_NEAR(w.joint->motor.force, 22.38f, 1e-4f) << c.why;
+    EXPECT_NEAR(w.joint->motor().targetVelocity, c.expectedTarget, 0.05f) << c.why;
+    EXPECT_NEAR(w.joint->motor().force, 22.38f, 1e-4f) << c.why;
     EXPECT_EQ(wheel.oldVelocityMPS, c.expectedOld) << c.why;
   }
 
   // The same speed written again does not touch the joint: a mark left on it survives.
   wheel.velocityMPS = 2;
   rig.engine.Frame(kStep);
-  w.joint->motor.targetVelocity = 1;
+  rt::JointMotor marked = w.joint->motor();
+  marked.targetVelocity = 1;
+  w.joint->SetMotor(marked);
   wheel.velocityMPS = 2;
   rig.engine.Frame(kStep);
-  EXPECT_EQ(w.joint->motor.targetVelocity, 1) << "an unchanged speed is not written again";
+  EXPECT_EQ(w.joint->motor().targetVelocity, 1) << "an unchanged speed is not written again";
 }
 
 TEST_F(WheelTest, BrakeAndSetVelocityListenOnlyToTheirOwnKindOfWheel) {
@@ -84,29 +86,29 @@ TEST_F(WheelTest, BrakeAndSetVelocityListenOnlyToTheirOwnKindOfWheel) {
 
 TEST_F(WheelTest, StartBrakeSwitchesTheMotorOfAWheelThatIsNotDriven) {
   wheel.StartBrake();
-  EXPECT_TRUE(w.joint->useMotor) << "a driven wheel's motor stays as the scene set it";
+  EXPECT_TRUE(w.joint->useMotor()) << "a driven wheel's motor stays as the scene set it";
   wheel.EndBrake();
-  EXPECT_TRUE(w.joint->useMotor);
+  EXPECT_TRUE(w.joint->useMotor());
 
   wheel.parameters.useMotor = false;
   w.joint->SetUseMotor(false);
   wheel.StartBrake();
-  EXPECT_TRUE(w.joint->useMotor) << "an undriven wheel brakes with its motor";
+  EXPECT_TRUE(w.joint->useMotor()) << "an undriven wheel brakes with its motor";
   wheel.EndBrake();
-  EXPECT_FALSE(w.joint->useMotor) << "only while the button is down";
+  EXPECT_FALSE(w.joint->useMotor()) << "only while the button is down";
 }
 
 TEST_F(WheelTest, StopControlHoldsTheMotorAtZeroUntilANewSpeedArrives) {
   wheel.velocityMPS = 3;
   rig.engine.Frame(kStep);
   wheel.StopControl();
-  EXPECT_EQ(w.joint->motor.targetVelocity, 0);
-  EXPECT_NEAR(w.joint->motor.force, 22.38f, 1e-4f) << "at full force";
+  EXPECT_EQ(w.joint->motor().targetVelocity, 0);
+  EXPECT_NEAR(w.joint->motor().force, 22.38f, 1e-4f) << "at full force";
   rig.engine.Frame(kStep);
-  EXPECT_EQ(w.joint->motor.targetVelocity, 0) << "the unchanged speed does not undo the stop";
+  EXPECT_EQ(w.joint->motor().targetVelocity, 0) << "the unchanged speed does not undo the stop";
   wheel.velocityMPS = 1;
   rig.engine.Frame(kStep);
-  EXPECT_NEAR(w.joint->motor.targetVelocity, 190.986f, 0.01f) << "a new speed does";
+  EXPECT_NEAR(w.joint->motor().targetVelocity, 190.986f, 0.01f) << "a new speed does";
 }
 
 TEST_F(WheelTest, AWheelWithoutAbsorberSwitchesItselfOff) {
@@ -169,14 +171,16 @@ TEST(SteeredWheelTest, TheHubFollowsTheSteeringThroughTheSpringOfItsJoint) {
   RigWheel& front = rig.Named("FrontLeftWheel");
   rig.steering->rotation = 12;
   rig.engine.Frame(kStep);
-  EXPECT_EQ(front.turnJoint->spring.targetPosition, -12) << "the hub is sprung the opposite way of the angle";
-  EXPECT_EQ(front.turnJoint->spring.spring, 500);
-  EXPECT_EQ(front.turnJoint->spring.damper, 20);
+  EXPECT_EQ(front.turnJoint->spring().targetPosition, -12) << "the hub is sprung the opposite way of the angle";
+  EXPECT_EQ(front.turnJoint->spring().spring, 500);
+  EXPECT_EQ(front.turnJoint->spring().damper, 20);
   EXPECT_EQ(front.wheel->steeringOldRotation, 12);
 
-  front.turnJoint->spring.targetPosition = 99;  // a mark: unchanged angles are not written again
+  rt::JointSpring marked = front.turnJoint->spring();
+  marked.targetPosition = 99;  // a mark: unchanged angles are not written again
+  front.turnJoint->SetSpring(marked);
   rig.engine.Frame(kStep);
-  EXPECT_EQ(front.turnJoint->spring.targetPosition, 99);
+  EXPECT_EQ(front.turnJoint->spring().targetPosition, 99);
 
   EXPECT_FALSE(rig.Named("RearLeftWheel").wheel->steering) << "rear wheels have no steering";
 }
@@ -186,18 +190,18 @@ TEST(SteeredWheelTest, UpdateSteeringParametersSetsSpringLimitsAndHubMass) {
   RigWheel& front = rig.Named("FrontRightWheel");
   rig.steering->parameters = {"Steering", 700, 60, 35, 28, 4};
   front.wheel->UpdateSteeringParameters();
-  EXPECT_EQ(front.turnJoint->spring, (rt::JointSpring{700, 35, 0}));
-  EXPECT_EQ(front.turnJoint->limits, (rt::JointLimits{-28, 28, 0}));
-  EXPECT_TRUE(front.turnJoint->useSpring);
-  EXPECT_TRUE(front.turnJoint->useLimits);
-  EXPECT_EQ(front.hub->mass, 4);
+  EXPECT_EQ(front.turnJoint->spring(), (rt::JointSpring{700, 35, 0}));
+  EXPECT_EQ(front.turnJoint->limits(), (rt::JointLimits{-28, 28, 0}));
+  EXPECT_TRUE(front.turnJoint->useSpring());
+  EXPECT_TRUE(front.turnJoint->useLimits());
+  EXPECT_EQ(front.hub->mass(), 4);
 }
 
 TEST(SteeredWheelTest, ASteeredPivotLooksAlongTheHubInTheVehiclesPlane) {
   VehicleRig rig;
   RigWheel& front = rig.Named("FrontLeftWheel");
   front.turnJoint->SetEnabled(false);
-  front.hub->isKinematic = true;                             // held by the test
+  front.hub->SetIsKinematic(true);                             // held by the test
   front.hub->transform().SetRotation(rt::Euler(10, 30, 0));  // yawed 30 degrees, pitched 10
   rig.engine.Frame(kStep);
   const Vec3 f = front.pivot->transform().Forward();

@@ -63,7 +63,7 @@ void Ground(rt::Engine& engine) {
 rt::GameObject* Box(rt::Engine& engine, const std::string& name, Vec3 position, Vec3 size) {
   rt::GameObject* o = engine.CreateObject(name);
   o->transform().SetPosition(position);
-  o->AddComponent<rt::BoxCollider>()->size = size;
+  o->AddComponent<rt::BoxCollider>()->SetSize(size);
   return o;
 }
 
@@ -230,8 +230,8 @@ TEST(SceneLines, OutlinesLieOnTheShapesThePhysicsWorldBuildsAndAreColouredByKind
       {"static box",
        [](rt::GameObject& o) {
          auto* c = o.AddComponent<rt::BoxCollider>();
-         c->center = {0, 0.5f, 0};
-         c->size = {1, 2, 3};
+         c->SetCenter({0, 0.5f, 0});
+         c->SetSize({1, 2, 3});
          return c;
        },
        rt::SceneLines::kStatic,
@@ -246,10 +246,10 @@ TEST(SceneLines, OutlinesLieOnTheShapesThePhysicsWorldBuildsAndAreColouredByKind
        }},
       {"sphere on a body",
        [](rt::GameObject& o) {
-         o.AddComponent<rt::Rigidbody>()->isKinematic = true;
+         o.AddComponent<rt::Rigidbody>()->SetIsKinematic(true);
          auto* c = o.AddComponent<rt::SphereCollider>();
-         c->center = {0, 1, 0};
-         c->radius = 0.5f;
+         c->SetCenter({0, 1, 0});
+         c->SetRadius(0.5f);
          return c;
        },
        rt::SceneLines::kMoving,
@@ -259,10 +259,10 @@ TEST(SceneLines, OutlinesLieOnTheShapesThePhysicsWorldBuildsAndAreColouredByKind
       {"trigger capsule along z",
        [](rt::GameObject& o) {
          auto* c = o.AddComponent<rt::CapsuleCollider>();
-         c->isTrigger = true;
-         c->direction = 2;
-         c->radius = 0.5f;
-         c->height = 4;
+         c->SetIsTrigger(true);
+         c->SetDirection(2);
+         c->SetRadius(0.5f);
+         c->SetHeight(4);
          return c;
        },
        rt::SceneLines::kTrigger,

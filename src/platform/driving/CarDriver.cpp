@@ -98,7 +98,7 @@ void CarDriver::FixedUpdate() {
 
   const Quat rotation = Euler(0, heading, 0);
   position += rotation * vec::kForward * (speed_ * dt);
-  if (Rigidbody* body = GetComponent<Rigidbody>(); body && body->isKinematic && body->IsActiveAndEnabled()) {
+  if (Rigidbody* body = GetComponent<Rigidbody>(); body && body->isKinematic() && body->IsActiveAndEnabled()) {
     body->MovePosition(position);
     body->MoveRotation(rotation);
   } else {

@@ -3,15 +3,15 @@
 namespace rt {
 
 RT_REGISTER(BoxCollider) {
-  RT_FIELD(center);
-  RT_FIELD(size);
+  t.Field<&BoxCollider::center_>("center");
+  t.Field<&BoxCollider::size_>("size");
 }
 
 ShapeSpec BoxCollider::Shape() const {
   ShapeSpec s;
   s.kind = ShapeSpec::Kind::Box;
-  s.center = center;
-  s.size = size;
+  s.center = center_;
+  s.size = size_;
   return s;
 }
 

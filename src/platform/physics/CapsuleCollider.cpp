@@ -3,19 +3,19 @@
 namespace rt {
 
 RT_REGISTER(CapsuleCollider) {
-  RT_FIELD(center);
-  RT_FIELD(radius);
-  RT_FIELD(height);
-  RT_FIELD(direction);
+  t.Field<&CapsuleCollider::center_>("center");
+  t.Field<&CapsuleCollider::radius_>("radius");
+  t.Field<&CapsuleCollider::height_>("height");
+  t.Field<&CapsuleCollider::direction_>("direction");
 }
 
 ShapeSpec CapsuleCollider::Shape() const {
   ShapeSpec s;
   s.kind = ShapeSpec::Kind::Capsule;
-  s.center = center;
-  s.radius = radius;
-  s.height = height;
-  s.direction = direction;
+  s.center = center_;
+  s.radius = radius_;
+  s.height = height_;
+  s.direction = direction_;
   return s;
 }
 

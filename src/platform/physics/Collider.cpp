@@ -6,9 +6,30 @@
 namespace rt {
 
 RT_REGISTER(Collider) {
-  RT_FIELD(isTrigger);
-  RT_FIELD(friction);
-  RT_FIELD(bounciness);
+  t.Field<&Collider::isTrigger_>("isTrigger");
+  t.Field<&Collider::friction_>("friction");
+  t.Field<&Collider::bounciness_>("bounciness");
+}
+
+void Collider::SetIsTrigger(bool on) {
+  if (on == isTrigger_) return;
+  isTrigger_ = on;
+  if (proxy_) proxy_->world->NoteChanged(*proxy_);
+}
+
+// Materials are read by contacts as Bullet makes them, straight from the world's copy.
+void Collider::SetFriction(float value) {
+  friction_ = value;
+  if (proxy_) proxy_->settings.friction = value;
+}
+
+void Collider::SetBounciness(float value) {
+  bounciness_ = value;
+  if (proxy_) proxy_->settings.bounciness = value;
+}
+
+void Collider::ShapeChanged() {
+  if (proxy_) proxy_->world->NoteChanged(*proxy_);
 }
 
 Collider::~Collider() {

@@ -7,10 +7,11 @@
 // enabled and its object active: OnEnable adds it to the physics world, OnDisable (also on
 // destruction) removes it.
 //
-// Its fields (isTrigger, friction, bounciness, the shape's own fields) and its object's layer
-// may be written at any time; the world reads them before the next fixed step or query. Mesh
-// and terrain data are set through their functions, which mark the shape for rebuilding.
-// The object's scale (LossyScale) scales the shape; the world reads it at the same moments.
+// Its settings (isTrigger, friction, bounciness, the shape's own) are set through their
+// setters at any time: a setter that changes what the step reads hands the collider to the
+// world, which takes it up before the next fixed step or query, so a step looks only at the
+// colliders that changed. Its object's layer may be written at any time too; the world reads
+// it at the same moments. The object's scale (LossyScale) scales the shape, read likewise.
 
 #include "platform/core/Component.h"
 #include "platform/physics/PhysicsTypes.h"
@@ -48,9 +49,12 @@ struct ShapeSpec {
 class Collider : public Behaviour {
   RT_COMPONENT(Collider, Behaviour)
  public:
-  bool isTrigger = false;  // reports overlaps (OnTriggerEnter/Exit) instead of colliding
-  float friction = 0.6f;   // 0 ice .. 1 rubber; averaged with the other collider's
-  float bounciness = 0;    // 0 no bounce .. 1 keeps all speed; averaged with the other's
+  bool isTrigger() const { return isTrigger_; }
+  float friction() const { return friction_; }
+  float bounciness() const { return bounciness_; }
+  void SetIsTrigger(bool on);
+  void SetFriction(float value);
+  void SetBounciness(float value);
 
   ~Collider() override;
 
@@ -71,10 +75,19 @@ class Collider : public Behaviour {
 
  protected:
   phys::ColliderProxy* Proxy() const { return proxy_; }
+  // For the shapes' setters: the geometry changed, so the world builds the shape again.
+  void ShapeChanged();
+  template <class T>
+  void SetShapeField(T& field, const T& value) {
+    if (AssignChanged(field, value)) ShapeChanged();
+  }
 
  private:
   friend class phys::WorldImpl;
   phys::ColliderProxy* proxy_ = nullptr;  // owned by the physics world while enabled
+  bool isTrigger_ = false;  // reports overlaps (OnTriggerEnter/Exit) instead of colliding
+  float friction_ = 0.6f;   // 0 ice .. 1 rubber; averaged with the other collider's
+  float bounciness_ = 0;    // 0 no bounce .. 1 keeps all speed; averaged with the other's
 };
 
 }  // namespace rt

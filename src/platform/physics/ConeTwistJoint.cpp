@@ -3,11 +3,11 @@
 namespace rt {
 
 RT_REGISTER(ConeTwistJoint) {
-  RT_FIELD(swingAxis);
-  RT_FIELD(twistMin);
-  RT_FIELD(twistMax);
-  RT_FIELD(swing1Limit);
-  RT_FIELD(swing2Limit);
+  t.Field<&ConeTwistJoint::swingAxis_>("swingAxis");
+  t.Field<&ConeTwistJoint::twistMin_>("twistMin");
+  t.Field<&ConeTwistJoint::twistMax_>("twistMax");
+  t.Field<&ConeTwistJoint::swing1Limit_>("swing1Limit");
+  t.Field<&ConeTwistJoint::swing2Limit_>("swing2Limit");
 }
 
 }  // namespace rt

@@ -11,7 +11,7 @@
 // 0 locks that motion. Angles are degrees, positive as AngleAxis(angle, axis) turns this body
 // relative to the connected one, all counted from the pose at creation.
 //
-// The limits may be written at any time; the world applies them before the next step.
+// The limits are set at any time; the world applies them before the next step.
 
 #include "platform/physics/Joint.h"
 
@@ -20,11 +20,23 @@ namespace rt {
 class ConeTwistJoint : public Joint {
   RT_COMPONENT(ConeTwistJoint, Joint)
  public:
-  Vec3 swingAxis{0, 1, 0};  // first swing axis (object frame of this body)
-  float twistMin = -20;     // degrees, -180..180
-  float twistMax = 20;      // degrees, twistMin..180
-  float swing1Limit = 30;   // half-angle of the swing about swingAxis (degrees, 0..180)
-  float swing2Limit = 30;   // half-angle of the swing about the second axis (degrees, 0..180)
+  Vec3 swingAxis() const { return swingAxis_; }
+  float twistMin() const { return twistMin_; }
+  float twistMax() const { return twistMax_; }
+  float swing1Limit() const { return swing1Limit_; }
+  float swing2Limit() const { return swing2Limit_; }
+  void SetSwingAxis(Vec3 objectFrame) { SetAndNote(swingAxis_, objectFrame); }
+  void SetTwistMin(float degrees) { SetAndNote(twistMin_, degrees); }
+  void SetTwistMax(float degrees) { SetAndNote(twistMax_, degrees); }
+  void SetSwing1Limit(float degrees) { SetAndNote(swing1Limit_, degrees); }
+  void SetSwing2Limit(float degrees) { SetAndNote(swing2Limit_, degrees); }
+
+ private:
+  Vec3 swingAxis_{0, 1, 0};  // first swing axis (object frame of this body)
+  float twistMin_ = -20;     // degrees, -180..180
+  float twistMax_ = 20;      // degrees, twistMin..180
+  float swing1Limit_ = 30;   // half-angle of the swing about swingAxis (degrees, 0..180)
+  float swing2Limit_ = 30;   // half-angle of the swing about the second axis (degrees, 0..180)
 };
 
 }  // namespace rt

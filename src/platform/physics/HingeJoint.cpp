@@ -6,46 +6,41 @@ namespace rt {
 
 RT_REGISTER(HingeJoint) {
   RT_FIELD(solverIterations);
-  RT_FIELD(useMotor);
-  RT_FIELD(motor);
-  RT_FIELD(useSpring);
-  RT_FIELD(spring);
-  RT_FIELD(useLimits);
-  RT_FIELD(limits);
+  t.Field<&HingeJoint::useMotor_>("useMotor");
+  t.Field<&HingeJoint::motor_>("motor");
+  t.Field<&HingeJoint::useSpring_>("useSpring");
+  t.Field<&HingeJoint::spring_>("spring");
+  t.Field<&HingeJoint::useLimits_>("useLimits");
+  t.Field<&HingeJoint::limits_>("limits");
 }
 
+// What is set is what the world holds, so setting it again changes nothing.
 void HingeJoint::Apply() {
   if (Proxy() && Proxy()->constraint) Proxy()->world->ApplyDrives(*Proxy());
 }
 
 void HingeJoint::SetMotor(const JointMotor& value) {
-  motor = value;
-  Apply();
+  if (AssignChanged(motor_, value)) Apply();
 }
 
 void HingeJoint::SetSpring(const JointSpring& value) {
-  spring = value;
-  Apply();
+  if (AssignChanged(spring_, value)) Apply();
 }
 
 void HingeJoint::SetLimits(const JointLimits& value) {
-  limits = value;
-  Apply();
+  if (AssignChanged(limits_, value)) Apply();
 }
 
 void HingeJoint::SetUseMotor(bool on) {
-  useMotor = on;
-  Apply();
+  if (AssignChanged(useMotor_, on)) Apply();
 }
 
 void HingeJoint::SetUseSpring(bool on) {
-  useSpring = on;
-  Apply();
+  if (AssignChanged(useSpring_, on)) Apply();
 }
 
 void HingeJoint::SetUseLimits(bool on) {
-  useLimits = on;
-  Apply();
+  if (AssignChanged(useLimits_, on)) Apply();
 }
 
 float HingeJoint::Angle() const {

@@ -4,8 +4,8 @@
 // pull it towards an angle with a spring and keep it within limits. How it is built and
 // rebuilt is Joint's (Joint.h).
 //
-// The motor, spring and limit records and their use switches may be written at any time (the
-// world applies them before the next step) or set through the functions, which apply at once.
+// The motor, spring and limit records and their use switches are set through the functions,
+// at any time; they apply at once.
 //
 // Angles are in degrees and positive as AngleAxis(angle, axis) turns this body relative to
 // the connected one; angular speeds are in degrees per second.
@@ -61,13 +61,12 @@ class HingeJoint : public Joint {
   // better with more. Read when the joint is created.
   int solverIterations = 0;
 
-  bool useMotor = false;
-  JointMotor motor;
-  bool useSpring = false;
-  JointSpring spring;
-  bool useLimits = false;
-  JointLimits limits;
-
+  bool useMotor() const { return useMotor_; }
+  const JointMotor& motor() const { return motor_; }
+  bool useSpring() const { return useSpring_; }
+  const JointSpring& spring() const { return spring_; }
+  bool useLimits() const { return useLimits_; }
+  const JointLimits& limits() const { return limits_; }
   void SetMotor(const JointMotor& value);
   void SetSpring(const JointSpring& value);
   void SetLimits(const JointLimits& value);
@@ -82,6 +81,12 @@ class HingeJoint : public Joint {
 
  private:
   void Apply();
+  bool useMotor_ = false;
+  JointMotor motor_;
+  bool useSpring_ = false;
+  JointSpring spring_;
+  bool useLimits_ = false;
+  JointLimits limits_;
 };
 
 }  // namespace rt

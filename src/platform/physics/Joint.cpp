@@ -7,12 +7,22 @@
 namespace rt {
 
 RT_REGISTER(Joint) {
-  RT_FIELD(connectedBody);
-  RT_FIELD(anchor);
-  RT_FIELD(axis);
-  RT_FIELD(autoConfigureConnectedAnchor);
-  RT_FIELD(connectedAnchor);
-  RT_FIELD(enableCollision);
+  t.Field<&Joint::connectedBody_>("connectedBody");
+  t.Field<&Joint::anchor_>("anchor");
+  t.Field<&Joint::axis_>("axis");
+  t.Field<&Joint::autoConfigureConnectedAnchor_>("autoConfigureConnectedAnchor");
+  t.Field<&Joint::connectedAnchor_>("connectedAnchor");
+  t.Field<&Joint::enableCollision_>("enableCollision");
+}
+
+void Joint::Changed() {
+  if (proxy_) proxy_->world->NoteChanged(*proxy_);
+}
+
+void Joint::SetConnectedBody(Ref<Rigidbody> body) {
+  if (body.handle() == connectedBody_.handle()) return;
+  connectedBody_ = body;
+  Changed();
 }
 
 Joint::~Joint() {

@@ -21,6 +21,15 @@ class Rigidbody;
 class GameObject;
 class Transform;
 
+// For the components' setters: writes `value` and says whether that changed anything, so that
+// a setting set again to what it was is not handed to the world.
+template <class T>
+bool AssignChanged(T& field, const T& value) {
+  if (field == value) return false;
+  field = value;
+  return true;
+}
+
 // Layer masks: bit n selects layer n (0..31).
 using LayerMask = uint32_t;
 inline constexpr LayerMask kAllLayers = 0xFFFFFFFFu;

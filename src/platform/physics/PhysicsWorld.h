@@ -4,7 +4,8 @@
 // collider, body or joint to awake does.
 //
 // Each fixed step (FixedStep(dt), after the behaviours' FixedUpdate) it:
-//   1. applies what changed since the last step: components added or removed, fields and
+//   1. applies what changed since the last step: components added or removed, settings
+//      changed through the components' setters (only those components are looked at),
 //      layers written, Transforms moved by game code (static colliders, kinematic bodies and
 //      teleported dynamic bodies follow their Transforms);
 //   2. advances the simulation by exactly dt in one step;

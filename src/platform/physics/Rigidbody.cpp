@@ -9,16 +9,56 @@ using phys::ToBt;
 using phys::ToRt;
 
 RT_REGISTER(Rigidbody) {
-  RT_FIELD(mass);
-  RT_FIELD(drag);
-  RT_FIELD(angularDrag);
-  RT_FIELD(useGravity);
-  RT_FIELD(isKinematic);
-  RT_FIELD(maxAngularVelocity);
-  RT_FIELD(constraints);
-  RT_FIELD(centerOfMass);
-  RT_FIELD(automaticCenterOfMass);
-  RT_FIELD(inertiaTensor);
+  t.Field<&Rigidbody::mass_>("mass");
+  t.Field<&Rigidbody::drag_>("drag");
+  t.Field<&Rigidbody::angularDrag_>("angularDrag");
+  t.Field<&Rigidbody::useGravity_>("useGravity");
+  t.Field<&Rigidbody::isKinematic_>("isKinematic");
+  t.Field<&Rigidbody::maxAngularVelocity_>("maxAngularVelocity");
+  t.Field<&Rigidbody::constraints_>("constraints");
+  t.Field<&Rigidbody::centerOfMass_>("centerOfMass");
+  t.Field<&Rigidbody::automaticCenterOfMass_>("automaticCenterOfMass");
+  t.Field<&Rigidbody::inertiaTensor_>("inertiaTensor");
+}
+
+void Rigidbody::Changed() {
+  if (proxy_) proxy_->world->NoteChanged(*proxy_);
+}
+
+void Rigidbody::SetMass(float kilograms) {
+  if (AssignChanged(mass_, kilograms)) Changed();
+}
+
+// The passes around Bullet's step read these from the world's copy, kept up here.
+void Rigidbody::SetDrag(float perSecond) {
+  drag_ = perSecond;
+  if (proxy_) proxy_->drag = perSecond;
+}
+
+void Rigidbody::SetAngularDrag(float perSecond) {
+  angularDrag_ = perSecond;
+  if (proxy_) proxy_->angularDrag = perSecond;
+}
+
+void Rigidbody::SetMaxAngularVelocity(float radiansPerSecond) {
+  maxAngularVelocity_ = radiansPerSecond;
+  if (proxy_) proxy_->spinLimit = radiansPerSecond;
+}
+
+void Rigidbody::SetUseGravity(bool on) {
+  if (AssignChanged(useGravity_, on)) Changed();
+}
+
+void Rigidbody::SetIsKinematic(bool on) {
+  if (AssignChanged(isKinematic_, on)) Changed();
+}
+
+void Rigidbody::SetConstraints(int frozenAxes) {
+  if (AssignChanged(constraints_, frozenAxes)) Changed();
+}
+
+void Rigidbody::SetInertiaTensor(Vec3 moments) {
+  if (AssignChanged(inertiaTensor_, moments)) Changed();
 }
 
 Rigidbody::~Rigidbody() {
@@ -91,16 +131,20 @@ void Rigidbody::SetRotation(Quat world) {
 
 Vec3 Rigidbody::WorldCenterOfMass() const {
   phys::BodyProxy* b = Live();
-  return b ? ToRt(b->body->getCenterOfMassPosition()) : transform().Position() + transform().Rotation() * centerOfMass;
+  return b ? ToRt(b->body->getCenterOfMassPosition()) : transform().Position() + transform().Rotation() * centerOfMass_;
 }
 
 void Rigidbody::SetCenterOfMass(Vec3 local) {
-  centerOfMass = local;
-  automaticCenterOfMass = false;
+  const bool moved = AssignChanged(centerOfMass_, local);
+  if (AssignChanged(automaticCenterOfMass_, false) || moved) Changed();
 }
 
 void Rigidbody::ResetCenterOfMass() {
-  automaticCenterOfMass = true;
+  SetAutomaticCenterOfMass(true);
+}
+
+void Rigidbody::SetAutomaticCenterOfMass(bool on) {
+  if (AssignChanged(automaticCenterOfMass_, on)) Changed();
 }
 
 void Rigidbody::MovePosition(Vec3 world) {

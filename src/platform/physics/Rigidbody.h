@@ -9,8 +9,9 @@
 // takes over the colliders already there. It is simulated while enabled and its object is
 // active; disabling removes it from the world (its colliders become static) until enabled.
 //
-// The fields may be written at any time; the world applies them before the next fixed step
-// (or at once, for the functions below). Writing the Transform of a body moves it there
+// Its settings are set through their setters at any time; the world applies them before the
+// next fixed step (or at once, for the functions below), looking only at the bodies whose
+// settings changed. Writing the Transform of a body moves it there
 // (a teleport, velocity kept). Switching isKinematic keeps the body where its Transform is;
 // the functions below see the switch at once, so a body let go and given a velocity in one
 // go keeps that velocity. A kinematic body let go starts at rest. Sleeping is off: every body is simulated every step, which
@@ -29,22 +30,24 @@ class WorldImpl;
 class Rigidbody : public Behaviour {
   RT_COMPONENT(Rigidbody, Behaviour)
  public:
-  float mass = 1;             // kg (> 0)
-  float drag = 0;             // linear damping (1/s): v *= 1 / (1 + drag * dt) each step
-  float angularDrag = 0.05f;  // angular damping (1/s), the same way
-  bool useGravity = true;
-  bool isKinematic = false;
-  float maxAngularVelocity = 7;                   // rad/s, the spin is clamped to this after each step
-  int constraints = RigidbodyConstraints::kNone;  // frozen world axes (RigidbodyConstraints bits)
-  // Centre of mass (m, object frame). While automaticCenterOfMass is set the world writes
-  // the centroid of the colliders here; writing a different value turns it off.
-  Vec3 centerOfMass{0, 0, 0};
-  bool automaticCenterOfMass = true;
-  // Principal moments of inertia about the centre of mass, along the object's axes (kg·m²).
-  // All zero: taken from the colliders (a 0.5 m ball of the body's mass without any). A light
-  // link between heavy bodies (a suspension arm) may be given more than its shape has, so
-  // that the springs and dampers on its joints stay steady.
-  Vec3 inertiaTensor{0, 0, 0};
+  float mass() const { return mass_; }
+  float drag() const { return drag_; }
+  float angularDrag() const { return angularDrag_; }
+  bool useGravity() const { return useGravity_; }
+  bool isKinematic() const { return isKinematic_; }
+  float maxAngularVelocity() const { return maxAngularVelocity_; }
+  int constraints() const { return constraints_; }
+  Vec3 centerOfMass() const { return centerOfMass_; }
+  bool automaticCenterOfMass() const { return automaticCenterOfMass_; }
+  Vec3 inertiaTensor() const { return inertiaTensor_; }
+  void SetMass(float kilograms);
+  void SetDrag(float perSecond);
+  void SetAngularDrag(float perSecond);
+  void SetUseGravity(bool on);
+  void SetIsKinematic(bool on);
+  void SetMaxAngularVelocity(float radiansPerSecond);
+  void SetConstraints(int frozenAxes);
+  void SetInertiaTensor(Vec3 moments);
 
   ~Rigidbody() override;
 
@@ -67,6 +70,7 @@ class Rigidbody : public Behaviour {
   // fixed step.
   void SetCenterOfMass(Vec3 local);
   void ResetCenterOfMass();
+  void SetAutomaticCenterOfMass(bool on);
   // Moves the body to a pose during the next fixed step. A kinematic body sweeps there and
   // pushes what it meets; a dynamic body is placed there.
   void MovePosition(Vec3 world);
@@ -98,7 +102,25 @@ class Rigidbody : public Behaviour {
  private:
   friend class phys::WorldImpl;
   phys::BodyProxy* Live() const;      // the body in the world, built if pending; null if none
+  void Changed();                     // hands the body to the world to look at before the next step
   phys::BodyProxy* proxy_ = nullptr;  // owned by the physics world while enabled
+
+  float mass_ = 1;             // kg (> 0)
+  float drag_ = 0;             // linear damping (1/s): v *= 1 / (1 + drag * dt) each step
+  float angularDrag_ = 0.05f;  // angular damping (1/s), the same way
+  bool useGravity_ = true;
+  bool isKinematic_ = false;
+  float maxAngularVelocity_ = 7;                   // rad/s, the spin is clamped to this after each step
+  int constraints_ = RigidbodyConstraints::kNone;  // frozen world axes (RigidbodyConstraints bits)
+  // Centre of mass (m, object frame). While automaticCenterOfMass is set the world writes
+  // the centroid of the colliders here; setting one turns it off.
+  Vec3 centerOfMass_{0, 0, 0};
+  bool automaticCenterOfMass_ = true;
+  // Principal moments of inertia about the centre of mass, along the object's axes (kg·m²).
+  // All zero: taken from the colliders (a 0.5 m ball of the body's mass without any). A light
+  // link between heavy bodies (a suspension arm) may be given more than its shape has, so
+  // that the springs and dampers on its joints stay steady.
+  Vec3 inertiaTensor_{0, 0, 0};
 };
 
 }  // namespace rt

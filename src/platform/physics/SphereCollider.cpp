@@ -3,15 +3,15 @@
 namespace rt {
 
 RT_REGISTER(SphereCollider) {
-  RT_FIELD(center);
-  RT_FIELD(radius);
+  t.Field<&SphereCollider::center_>("center");
+  t.Field<&SphereCollider::radius_>("radius");
 }
 
 ShapeSpec SphereCollider::Shape() const {
   ShapeSpec s;
   s.kind = ShapeSpec::Kind::Sphere;
-  s.center = center;
-  s.radius = radius;
+  s.center = center_;
+  s.radius = radius_;
   return s;
 }
 

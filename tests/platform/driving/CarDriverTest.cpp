@@ -25,7 +25,7 @@ struct DriveScene {
     engine.BeginCreation();
     rt::GameObject* ground = engine.CreateObject("Ground");
     ground->transform().SetPosition({0, -0.5f, 0});
-    ground->AddComponent<rt::BoxCollider>()->size = {400, 1, 400};
+    ground->AddComponent<rt::BoxCollider>()->SetSize({400, 1, 400});
     rt::GameObject* route = engine.CreateObject("Route");
     for (size_t i = 0; i < points.size(); ++i) {
       engine.CreateObject("Point" + std::to_string(i + 1), &route->transform())->transform().SetPosition(points[i]);
@@ -102,14 +102,14 @@ TEST(CarDriverTest, SwitchedOffTheCarBrakesToAStopAndSwitchedOnDrivesOn) {
 TEST(CarDriverTest, AKinematicCarShovesALooseBoxOutOfItsWay) {
   DriveScene s({{0, 0, 100}}, false);
   auto* body = s.car->AddComponent<rt::Rigidbody>();
-  body->isKinematic = true;
+  body->SetIsKinematic(true);
   rt::BoxCollider* shape = s.car->AddComponent<rt::BoxCollider>();
-  shape->size = {2, 2, 4};
-  shape->center = {0, 1, 0};
+  shape->SetSize({2, 2, 4});
+  shape->SetCenter({0, 1, 0});
   rt::GameObject* box = s.engine.CreateObject("Box");
   box->transform().SetPosition({0.6f, 0.5f, 20});
   box->AddComponent<rt::BoxCollider>();
-  box->AddComponent<rt::Rigidbody>()->mass = 20;
+  box->AddComponent<rt::Rigidbody>()->SetMass(20);
   s.RunFor(8);
   EXPECT_GT(s.At().z, 40) << "the box did not hold the car up";
   const rt::Vec3 shoved = box->transform().Position();

@@ -48,7 +48,7 @@ Outcome Walk(const std::shared_ptr<rt::NavMeshCache>& cache, float wallShift = 0
   ground->AddComponent<rt::TerrainCollider>()->SetHeights(17, 17, heights, {30, 1, 30});
   rt::GameObject* wall = engine.CreateObject("Wall");
   wall->transform().SetPosition({wallShift, 1, 0});
-  wall->AddComponent<rt::BoxCollider>()->size = {1, 2, 12};
+  wall->AddComponent<rt::BoxCollider>()->SetSize({1, 2, 12});
   engine.CreateObject("Surface")->AddComponent<rt::NavMeshSurface>()->settings.cellSize = cellSize;
   rt::NavSystem& nav = engine.Get<rt::NavSystem>();
   nav.SetCache(cache);

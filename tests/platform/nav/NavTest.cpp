@@ -49,7 +49,7 @@ class NavTest : public testing::Test {
   rt::GameObject* Box(const std::string& name, Vec3 position, Vec3 size) {
     rt::GameObject* o = engine.CreateObject(name);
     o->transform().SetPosition(position);
-    o->AddComponent<rt::BoxCollider>()->size = size;
+    o->AddComponent<rt::BoxCollider>()->SetSize(size);
     return o;
   }
   rt::NavMeshAgent* Agent(const std::string& name, Vec3 position, float speed = 3) {
@@ -199,8 +199,8 @@ TEST_F(NavTest, TheBakeLeavesOutBodiesAgentsTriggersAndOtherLayers) {
   Ground({-15, 0, -15}, {30, 1, 30});
   // Four walls across the straight way, none of which the bake may see.
   rt::GameObject* body = Box("Body", {-6, 1, 0}, {2, 2, 2});
-  body->AddComponent<rt::Rigidbody>()->isKinematic = true;
-  Box("Trigger", {-2, 1, 0}, {2, 2, 2})->GetComponent<rt::BoxCollider>()->isTrigger = true;
+  body->AddComponent<rt::Rigidbody>()->SetIsKinematic(true);
+  Box("Trigger", {-2, 1, 0}, {2, 2, 2})->GetComponent<rt::BoxCollider>()->SetIsTrigger(true);
   Box("OtherLayer", {2, 1, 0}, {2, 2, 2})->layer = 9;
   rt::NavMeshAgent* carrier = Agent("Carrier", {6, 0, 10});
   Box("Carried", {6, 1, 0}, {2, 2, 2})->transform().SetParent(&carrier->transform());

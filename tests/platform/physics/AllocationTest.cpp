@@ -44,12 +44,12 @@ TEST(PhysicsAllocationTest, ASteadyFrameAllocatesAndRebuildsNothing) {
   for (int i = 0; i < 10; ++i)
     scene.Box("Box" + std::to_string(i), {static_cast<float>(i) * 1.5f - 7, 0.5f, 0}, {1, 1, 1}, 1);
   rt::GameObject* zone = scene.StaticBox("Zone", {0, 0.5f, 0}, {20, 2, 2});
-  zone->GetComponent<rt::BoxCollider>()->isTrigger = true;
+  zone->GetComponent<rt::BoxCollider>()->SetIsTrigger(true);
   scene.Journal(zone);
   rt::GameObject* wheel = scene.Ball("Wheel", {0, 5, 5}, 0.4f, 5);
   auto* hinge = wheel->AddComponent<rt::HingeJoint>();
-  hinge->useMotor = true;
-  hinge->motor = rt::JointMotor{90, 20, false};
+  hinge->SetUseMotor(true);
+  hinge->SetMotor(rt::JointMotor{90, 20, false});
   // A compound whose turned child sits off-centre: its placement in the body must read the
   // same every step, or the body would be rebuilt as it moves.
   rt::GameObject* cart = scene.Box("Cart", {4, 3, 5}, {2, 0.5f, 1}, 3);
@@ -57,7 +57,7 @@ TEST(PhysicsAllocationTest, ASteadyFrameAllocatesAndRebuildsNothing) {
   rt::GameObject* mast = engine.CreateObject("Mast", &cart->transform());
   mast->transform().SetLocalPosition({0.3f, 1, 0.2f});
   mast->transform().SetLocalRotation(rt::Euler(5, 5, 5));
-  mast->AddComponent<rt::BoxCollider>()->size = {0.2f, 1.5f, 0.2f};
+  mast->AddComponent<rt::BoxCollider>()->SetSize({0.2f, 1.5f, 0.2f});
   rt::GameObject* walker = engine.CreateObject("Walker");
   walker->transform().SetPosition({0, 0, -8});
   walker->AddComponent<rt::CharacterController>()->center = {0, 1, 0};

@@ -49,35 +49,35 @@ Cart BuildCart(rt::Engine& engine) {
   Cart c;
   c.root = engine.CreateObject("Cart");
   c.root->transform().SetPosition({0, 0.75f, 0});
-  c.root->AddComponent<rt::BoxCollider>()->size = {1, 0.3f, 1.6f};
+  c.root->AddComponent<rt::BoxCollider>()->SetSize({1, 0.3f, 1.6f});
   auto* cartBody = c.root->AddComponent<rt::Rigidbody>();
-  cartBody->mass = 150;
+  cartBody->SetMass(150);
   for (int i = 0; i < 4; ++i) {
     const float side = i % 2 ? 1.0f : -1.0f, end = i < 2 ? 1.0f : -1.0f;
     rt::GameObject* arm = engine.CreateObject("Arm" + std::to_string(i), &c.root->transform());
     arm->transform().SetLocalPosition({0.5f * side, 0, 0.7f * end});
     auto* armBody = arm->AddComponent<rt::Rigidbody>();
-    armBody->mass = 8;
-    armBody->inertiaTensor = {4, 4, 4};
+    armBody->SetMass(8);
+    armBody->SetInertiaTensor({4, 4, 4});
     auto* armHinge = arm->AddComponent<rt::HingeJoint>();
-    armHinge->connectedBody = cartBody;
+    armHinge->SetConnectedBody(cartBody);
     armHinge->solverIterations = 30;
-    armHinge->useSpring = true;
-    armHinge->spring = rt::JointSpring{3000, 200, 0};
+    armHinge->SetUseSpring(true);
+    armHinge->SetSpring(rt::JointSpring{3000, 200, 0});
 
     rt::GameObject* wheel = engine.CreateObject("Wheel" + std::to_string(i), &arm->transform());
     wheel->transform().SetLocalPosition({0.2f * side, -0.35f, 0});
     auto* ball = wheel->AddComponent<rt::SphereCollider>();
-    ball->radius = 0.3f;
-    ball->friction = 1;
+    ball->SetRadius(0.3f);
+    ball->SetFriction(1);
     auto* wheelBody = wheel->AddComponent<rt::Rigidbody>();
-    wheelBody->mass = 15;
-    wheelBody->maxAngularVelocity = 50;
+    wheelBody->SetMass(15);
+    wheelBody->SetMaxAngularVelocity(50);
     auto* axle = wheel->AddComponent<rt::HingeJoint>();
-    axle->connectedBody = armBody;
+    axle->SetConnectedBody(armBody);
     axle->solverIterations = 30;
-    axle->useMotor = true;
-    axle->motor = rt::JointMotor{1500, 300, false};
+    axle->SetUseMotor(true);
+    axle->SetMotor(rt::JointMotor{1500, 300, false});
     c.hinges.insert(c.hinges.end(), {armHinge, axle});
     c.arms.push_back(arm);
     c.wheels.push_back(wheel);
@@ -87,8 +87,8 @@ Cart BuildCart(rt::Engine& engine) {
 
 // How far a hinge's two ends of its pivot lie apart (m).
 float PivotGap(const rt::HingeJoint& h) {
-  const Vec3 own = h.transform().TransformPoint(h.anchor);
-  const Vec3 connected = h.connectedBody->transform().TransformPoint(h.connectedAnchor);
+  const Vec3 own = h.transform().TransformPoint(h.anchor());
+  const Vec3 connected = h.connectedBody()->transform().TransformPoint(h.connectedAnchor());
   return rt::Distance(own, connected);
 }
 
@@ -100,7 +100,7 @@ float Heading(const rt::GameObject& o) {  // degrees about world up
 TEST(AssemblyTest, ACartTurnedByItsRootEveryStepKeepsItsWheelsOnTheirJoints) {
   rt::Engine engine;
   SceneBuilder scene{engine};
-  scene.Ground(0, {400, 1, 400})->GetComponent<rt::BoxCollider>()->friction = 1;
+  scene.Ground(0, {400, 1, 400})->GetComponent<rt::BoxCollider>()->SetFriction(1);
   Cart cart = BuildCart(engine);
   cart.root->AddComponent<TurnTowards>();
   engine.RunFrames(25, kFrame);

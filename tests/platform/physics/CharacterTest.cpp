@@ -153,8 +153,8 @@ TEST_F(CharacterTest, ABallStopsOrTurnsACharacterWalkingIntoItAndLetsOnePassingB
     rt::GameObject* ball = engine.CreateObject("Ball");
     ball->transform().SetPosition({x, 0.5f - cases[i].raise, 3});
     auto* sphere = ball->AddComponent<rt::SphereCollider>();
-    sphere->radius = 0.5f;
-    sphere->center = {0, cases[i].raise, 0};
+    sphere->SetRadius(0.5f);
+    sphere->SetCenter({0, cases[i].raise, 0});
     walkers.push_back(Character({x + cases[i].offset, 0, 0}, {0, 0, 2}));
   }
   // How near each comes to its ball's centre, across (m).
@@ -387,7 +387,7 @@ TEST_F(CharacterTest, TriggersSeeTheCharacter) {
   Events().clear();
   scene.Ground();
   rt::GameObject* zone = scene.StaticBox("Zone", {3, 1, 0}, {1, 2, 4});
-  zone->GetComponent<rt::BoxCollider>()->isTrigger = true;
+  zone->GetComponent<rt::BoxCollider>()->SetIsTrigger(true);
   scene.Journal(zone);
   Walker* w = Character({0, 0, 0}, {2, 0, 0});
   engine.RunFrames(150, kFrame);

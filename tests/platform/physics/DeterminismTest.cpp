@@ -42,7 +42,7 @@ std::vector<uint64_t> RunBusyScene(std::vector<std::string>& events) {
     scene.Journal(o);
   }
   rt::GameObject* zone = scene.StaticBox("Zone", {0, 1, 4}, {3, 2, 3});
-  zone->GetComponent<rt::BoxCollider>()->isTrigger = true;
+  zone->GetComponent<rt::BoxCollider>()->SetIsTrigger(true);
   scene.Journal(zone);
 
   rt::GameObject* cart = scene.Box("Cart", {0, 0.6f, 6}, {1.2f, 0.3f, 2}, 20);
@@ -50,13 +50,13 @@ std::vector<uint64_t> RunBusyScene(std::vector<std::string>& events) {
     const float side = w % 2 ? 0.8f : -0.8f, end = w < 2 ? 0.8f : -0.8f;
     rt::GameObject* wheel = scene.Ball("Wheel" + std::to_string(w), {side, 0.35f, 6 + end}, 0.35f, 2);
     auto* hinge = wheel->AddComponent<rt::HingeJoint>();
-    hinge->connectedBody = Body(cart);
-    hinge->axis = {1, 0, 0};
-    hinge->useMotor = true;
-    hinge->motor = rt::JointMotor{-300, 20, false};  // rolls the cart towards -z
+    hinge->SetConnectedBody(Body(cart));
+    hinge->SetAxis({1, 0, 0});
+    hinge->SetUseMotor(true);
+    hinge->SetMotor(rt::JointMotor{-300, 20, false});  // rolls the cart towards -z
   }
   rt::GameObject* sweeper = scene.Box("Sweeper", {-6, 0.5f, -3}, {0.5f, 1, 0.5f}, 1);
-  Body(sweeper)->isKinematic = true;
+  Body(sweeper)->SetIsKinematic(true);
   auto* busy = engine.CreateObject("Director")->AddComponent<Busy>();
   busy->sweeper = Body(sweeper);
 

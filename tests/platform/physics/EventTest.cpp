@@ -27,7 +27,7 @@ class EventTest : public testing::Test {
 TEST_F(EventTest, ATriggerReportsEachEnteringColliderOnceAndEachLeavingOne) {
   scene.Ground(-20);
   rt::GameObject* zone = scene.StaticBox("Zone", {0, 2, 0}, {10, 1, 10});
-  zone->GetComponent<rt::BoxCollider>()->isTrigger = true;
+  zone->GetComponent<rt::BoxCollider>()->SetIsTrigger(true);
   scene.Journal(zone);
   std::vector<rt::GameObject*> balls;
   for (int i = 0; i < 3; ++i) {
@@ -59,7 +59,7 @@ TEST_F(EventTest, CallbacksReachTheColliderObjectAndTheObjectCarryingItsBody) {
   scene.Journal(car)->label = "CarBody";
   rt::GameObject* bumper = engine.CreateObject("Bumper", &car->transform());
   bumper->transform().SetLocalPosition({0, -0.5f, 0});
-  bumper->AddComponent<rt::BoxCollider>()->size = {1, 0.5f, 1};
+  bumper->AddComponent<rt::BoxCollider>()->SetSize({1, 0.5f, 1});
   scene.Journal(bumper);
   // A disabled behaviour still hears callbacks while its object is active.
   scene.Journal(bumper)->SetEnabled(false);
@@ -89,7 +89,7 @@ TEST_F(EventTest, ATriggerMadeSolidAtRunTimeStartsColliding) {
   scene.Ground(-10);
   rt::GameObject* plate = scene.StaticBox("Plate", {0, 0, 0}, {4, 0.2f, 4});
   auto* plateBox = plate->GetComponent<rt::BoxCollider>();
-  plateBox->isTrigger = true;
+  plateBox->SetIsTrigger(true);
   rt::GameObject* first = scene.Ball("First", {-1, 1, 0}, 0.25f, 1);
   rt::GameObject* second = scene.Ball("Second", {1, 6, 0}, 0.25f, 1);
   scene.Journal(second);
@@ -97,7 +97,7 @@ TEST_F(EventTest, ATriggerMadeSolidAtRunTimeStartsColliding) {
   EXPECT_LT(first->transform().Position().y, -1) << "the first ball fell through the trigger";
   EXPECT_GT(second->transform().Position().y, 1) << "the second is still above it";
 
-  plateBox->isTrigger = false;
+  plateBox->SetIsTrigger(false);
   engine.RunFrames(100, kFrame);
   EXPECT_NEAR(second->transform().Position().y, 0.1f + 0.25f, 0.02f) << "the second ball rests on the now solid plate";
   EXPECT_EQ(Count("CollisionEnter Second<-Plate"), 1u);
@@ -106,9 +106,9 @@ TEST_F(EventTest, ATriggerMadeSolidAtRunTimeStartsColliding) {
 
 TEST_F(EventTest, ARemovedColliderEndsItsPairsWithoutAnExitAndReentersFresh) {
   rt::GameObject* zone = scene.StaticBox("Zone", {0, 0, 0}, {4, 4, 4});
-  zone->GetComponent<rt::BoxCollider>()->isTrigger = true;
+  zone->GetComponent<rt::BoxCollider>()->SetIsTrigger(true);
   rt::GameObject* ball = scene.Ball("Ball", {0, 0, 0}, 0.5f, 1);
-  Body(ball)->useGravity = false;
+  Body(ball)->SetUseGravity(false);
   scene.Journal(ball);
   engine.RunFrames(3, kFrame);
   EXPECT_EQ(Events(), (Lines{"TriggerEnter Ball<-Zone"}));

@@ -32,9 +32,9 @@ class JointTest : public testing::Test {
   // A 10 kg ball (inertia 0.64 kg·m² about any axis) hinged to the world at its centre.
   rt::HingeJoint* Wheel(Vec3 axis, Vec3 position = {0, 2, 0}) {
     rt::GameObject* wheel = scene.Ball("Wheel", position, 0.4f, 10);
-    Body(wheel)->angularDrag = 0;
+    Body(wheel)->SetAngularDrag(0);
     auto* hinge = wheel->AddComponent<rt::HingeJoint>();
-    hinge->axis = axis;
+    hinge->SetAxis(axis);
     return hinge;
   }
 };
@@ -43,8 +43,8 @@ TEST_F(JointTest, AMotorReachesAndHoldsItsSpeedAgainstALoadItCanCarry) {
   rt::HingeJoint* hinge = Wheel({1, 0, 0});
   auto* load = hinge->gameObject().AddComponent<Load>();
   load->torque = {-20, 0, 0};  // brakes a spin about +x
-  hinge->useMotor = true;
-  hinge->motor = rt::JointMotor{180, 100, false};  // deg/s, N·m
+  hinge->SetUseMotor(true);
+  hinge->SetMotor(rt::JointMotor{180, 100, false});  // deg/s, N·m
   engine.RunFrames(100, kFrame);
 
   EXPECT_NEAR(hinge->Velocity(), 180, 2) << "after 2 s the motor holds 180 deg/s against a 20 N·m load";
@@ -74,8 +74,8 @@ TEST_F(JointTest, AMotorReachesAndHoldsItsSpeedAgainstALoadItCanCarry) {
 
 TEST_F(JointTest, AFreeSpinningMotorDrivesButNeverBrakes) {
   rt::HingeJoint* hinge = Wheel({0, 0, 1});
-  hinge->useMotor = true;
-  hinge->motor = rt::JointMotor{90, 50, true};
+  hinge->SetUseMotor(true);
+  hinge->SetMotor(rt::JointMotor{90, 50, true});
   engine.RunFrames(50, kFrame);
   EXPECT_NEAR(hinge->Velocity(), 90, 3) << "it drives up to its speed";
   Body(&hinge->gameObject())->SetAngularVelocity({0, 0, 6});  // 344 deg/s, faster than the motor
@@ -90,9 +90,9 @@ TEST_F(JointTest, ASpringDrivenHingeSettlesAtItsTargetAngle) {
     // A 1 m bar turning about +y through its centre, so gravity does not turn it.
     rt::GameObject* bar = s.Box("Bar", {0, 1, 0}, {1, 0.1f, 0.1f}, 1);
     auto* hinge = bar->AddComponent<rt::HingeJoint>();
-    hinge->axis = {0, 1, 0};
-    hinge->useSpring = true;
-    hinge->spring = rt::JointSpring{20, 2, target};
+    hinge->SetAxis({0, 1, 0});
+    hinge->SetUseSpring(true);
+    hinge->SetSpring(rt::JointSpring{20, 2, target});
     local.RunFrames(250, kFrame);
     EXPECT_NEAR(hinge->Angle(), target, 1) << "after 5 s the spring holds the bar at " << target << " degrees";
     EXPECT_NEAR(hinge->Velocity(), 0, 1) << "and it has stopped";
@@ -115,10 +115,10 @@ TEST_F(JointTest, ASpringHoldsALightArmAsStiffAsAsked) {
     SceneBuilder s{local};
     rt::GameObject* bar = s.Box("Bar", {0.25f, 1, 0}, {0.5f, 0.05f, 0.05f}, 1);
     auto* hinge = bar->AddComponent<rt::HingeJoint>();
-    hinge->anchor = {-0.25f, 0, 0};
-    hinge->axis = {0, 0, 1};
-    hinge->useSpring = true;
-    hinge->spring = rt::JointSpring{c.stiffness, 2, 0};
+    hinge->SetAnchor({-0.25f, 0, 0});
+    hinge->SetAxis({0, 0, 1});
+    hinge->SetUseSpring(true);
+    hinge->SetSpring(rt::JointSpring{c.stiffness, 2, 0});
     local.RunFrames(150, kFrame);
     EXPECT_NEAR(hinge->Angle(), -c.sagDeg, 0.1f)
         << "after 3 s a " << c.stiffness << " N·m/rad spring holds the bar " << c.sagDeg << " degrees below level";
@@ -129,28 +129,28 @@ TEST_F(JointTest, ASpringHoldsALightArmAsStiffAsAsked) {
 TEST_F(JointTest, LimitsHoldAgainstAMotorDrivingIntoThem) {
   // A door: a bar hinged at one end about +y, driven both ways into its stops.
   rt::GameObject* frame = scene.Box("Frame", {0, 1, 0}, {0.2f, 2, 0.2f}, 1);
-  Body(frame)->isKinematic = true;
+  Body(frame)->SetIsKinematic(true);
   rt::GameObject* door = scene.Box("Door", {0.6f, 1, 0}, {1, 2, 0.05f}, 5);
   auto* hinge = door->AddComponent<rt::HingeJoint>();
-  hinge->connectedBody = Body(frame);
-  hinge->anchor = {-0.5f, 0, 0};
-  hinge->axis = {0, 1, 0};
-  hinge->useLimits = true;
-  hinge->limits = rt::JointLimits{-30, 45, 0};
-  hinge->useMotor = true;
-  hinge->motor = rt::JointMotor{200, 40, false};
+  hinge->SetConnectedBody(Body(frame));
+  hinge->SetAnchor({-0.5f, 0, 0});
+  hinge->SetAxis({0, 1, 0});
+  hinge->SetUseLimits(true);
+  hinge->SetLimits(rt::JointLimits{-30, 45, 0});
+  hinge->SetUseMotor(true);
+  hinge->SetMotor(rt::JointMotor{200, 40, false});
   engine.RunFrames(100, kFrame);
   EXPECT_NEAR(hinge->Angle(), 45, 2) << "driven open, it stops at the upper limit";
-  EXPECT_NEAR(hinge->connectedAnchor.x, 0.1f, 1e-4f) << "the connected anchor was placed at the pivot";
+  EXPECT_NEAR(hinge->connectedAnchor().x, 0.1f, 1e-4f) << "the connected anchor was placed at the pivot";
 
-  hinge->motor.targetVelocity = -200;  // written as a field: applied before the next step
+  hinge->SetMotor(rt::JointMotor{-200, 40, false});
   engine.RunFrames(100, kFrame);
   EXPECT_NEAR(hinge->Angle(), -30, 2) << "driven shut, it stops at the lower limit";
 
-  hinge->useLimits = false;
+  hinge->SetUseLimits(false);
   engine.RunFrames(20, kFrame);
   EXPECT_LT(hinge->Angle(), -60) << "without limits the motor turns it on";
-  const Vec3 pivot = door->transform().TransformPoint(hinge->anchor);
+  const Vec3 pivot = door->transform().TransformPoint(hinge->anchor());
   EXPECT_NEAR(pivot.x, 0.1f, 0.01f) << "the door stays on its pivot";
   EXPECT_NEAR(pivot.z, 0, 0.01f);
 }
@@ -162,18 +162,18 @@ TEST_F(JointTest, AnArmHingedToADynamicBaseIsHeldLiftedCaughtAndSwungUnderItsOwn
   rt::GameObject* base = scene.Box("Base", {0, 0.5f, 0}, {1, 1, 1}, 40);
   rt::GameObject* arm = scene.Box("Arm", {1, 1.05f, 0}, {1, 0.1f, 0.1f}, 2);
   auto* hinge = arm->AddComponent<rt::HingeJoint>();
-  hinge->connectedBody = Body(base);
-  hinge->anchor = {-0.5f, 0, 0};
-  hinge->axis = {0, 0, 1};
-  hinge->useLimits = true;
-  hinge->limits = rt::JointLimits{-45, 30, 0};
-  hinge->useMotor = true;
-  hinge->motor = rt::JointMotor{0, 30, false};  // deg/s, N·m: a brake three times the load
+  hinge->SetConnectedBody(Body(base));
+  hinge->SetAnchor({-0.5f, 0, 0});
+  hinge->SetAxis({0, 0, 1});
+  hinge->SetUseLimits(true);
+  hinge->SetLimits(rt::JointLimits{-45, 30, 0});
+  hinge->SetUseMotor(true);
+  hinge->SetMotor(rt::JointMotor{0, 30, false});  // deg/s, N·m: a brake three times the load
   const Vec3 basePosition = base->transform().Position();
   auto tipRise = [&] { return arm->transform().TransformPoint({0.5f, 0, 0}).y - 1.05f; };  // m above the pivot
   auto pivotGap = [&] {
-    const Vec3 onArm = arm->transform().TransformPoint(hinge->anchor);
-    const Vec3 onBase = base->transform().TransformPoint(hinge->connectedAnchor);
+    const Vec3 onArm = arm->transform().TransformPoint(hinge->anchor());
+    const Vec3 onBase = base->transform().TransformPoint(hinge->connectedAnchor());
     return rt::Magnitude(onArm - onBase);
   };
 
@@ -185,7 +185,7 @@ TEST_F(JointTest, AnArmHingedToADynamicBaseIsHeldLiftedCaughtAndSwungUnderItsOwn
   EXPECT_NEAR(tipRise(), 0, 0.045f) << "the tip has barely sagged";
   EXPECT_LT(pivotGap(), 0.005f) << "the pivot holds the arm to the base";
 
-  hinge->motor.targetVelocity = 60;
+  hinge->SetMotor(rt::JointMotor{60, 30, false});
   engine.RunFrames(10, kFrame);
   EXPECT_NEAR(hinge->Velocity(), 60, 3) << "0.2 s later the motor lifts the arm at 60 deg/s under its load";
   engine.RunFrames(65, kFrame);
@@ -227,24 +227,24 @@ struct Limb {
 
   explicit Limb(SceneBuilder& scene) {
     rt::GameObject* post = scene.Box("Post", {0, 2, 0}, {0.1f, 0.1f, 0.1f}, 1);
-    Body(post)->isKinematic = true;
+    Body(post)->SetIsKinematic(true);
     bar = scene.Box("Bar", {0.55f, 2, 0}, {1, 0.1f, 0.1f}, 2);
-    Body(bar)->angularDrag = 2;
+    Body(bar)->SetAngularDrag(2);
     joint = bar->AddComponent<rt::ConeTwistJoint>();
-    joint->connectedBody = Body(post);
-    joint->anchor = {-0.5f, 0, 0};
-    joint->axis = {1, 0, 0};
-    joint->swingAxis = {0, 1, 0};
-    joint->twistMin = -10;
-    joint->twistMax = 40;
-    joint->swing1Limit = 25;
-    joint->swing2Limit = 20;
+    joint->SetConnectedBody(Body(post));
+    joint->SetAnchor({-0.5f, 0, 0});
+    joint->SetAxis({1, 0, 0});
+    joint->SetSwingAxis({0, 1, 0});
+    joint->SetTwistMin(-10);
+    joint->SetTwistMax(40);
+    joint->SetSwing1Limit(25);
+    joint->SetSwing2Limit(20);
   }
   // The bar's turn about world `about` from where it started (degrees).
   float SwingAbout(Vec3 about) const { return rt::SignedAngle(Vec3{1, 0, 0}, bar->transform().Right(), about); }
   float Twist() const { return rt::SignedAngle(Vec3{0, 1, 0}, bar->transform().Up(), bar->transform().Right()); }
   // How far the bar's end has left the pivot (m).
-  float PivotGap() const { return rt::Distance(bar->transform().TransformPoint(joint->anchor), Vec3{0.05f, 2, 0}); }
+  float PivotGap() const { return rt::Distance(bar->transform().TransformPoint(joint->anchor()), Vec3{0.05f, 2, 0}); }
 };
 
 TEST_F(JointTest, AConeTwistJointHoldsEachSwingAndTheTwistAtItsLimit) {
@@ -266,7 +266,7 @@ TEST_F(JointTest, AConeTwistJointHoldsEachSwingAndTheTwistAtItsLimit) {
     rt::Engine local;
     SceneBuilder s{local};
     Limb limb(s);
-    Body(limb.bar)->useGravity = c.gravity;
+    Body(limb.bar)->SetUseGravity(c.gravity);
     limb.bar->AddComponent<Load>()->torque = c.torque;
     local.RunFrames(100, kFrame);
     ASSERT_TRUE(limb.joint->IsInWorld()) << c.what;
@@ -287,12 +287,12 @@ TEST_F(JointTest, AConeTwistLimbKeepsItsPivotAndLimitsWhenItsColliderComesAndGoe
   Limb limb(scene);
   auto* box = limb.bar->GetComponent<rt::BoxCollider>();
   box->SetEnabled(false);
-  Body(limb.bar)->isKinematic = true;
+  Body(limb.bar)->SetIsKinematic(true);
   engine.RunFrames(10, kFrame);
   EXPECT_LT(limb.PivotGap(), 1e-3f) << "carried, the bar stays where it was put";
 
   box->SetEnabled(true);
-  Body(limb.bar)->isKinematic = false;
+  Body(limb.bar)->SetIsKinematic(false);
   engine.RunFrames(100, kFrame);
   EXPECT_NEAR(limb.SwingAbout({0, 0, 1}), -20, 2.5f) << "let go, it hangs at its swing limit";
   EXPECT_LT(limb.PivotGap(), 0.01f) << "held at its pivot";

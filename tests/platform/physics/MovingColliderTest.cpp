@@ -47,11 +47,11 @@ TEST_F(MovingColliderTest, AWalkingHitZoneIsHitFoundPushesAndSniffsWhileItMovesA
   walker->transform().SetPosition({-6, 0.5f, 0});
   rt::GameObject* zone = engine.CreateObject("HitZone", &walker->transform());
   auto* zoneBox = zone->AddComponent<rt::BoxCollider>();
-  zoneBox->size = {1, 1, 1};
+  zoneBox->SetSize({1, 1, 1});
   rt::GameObject* sniff = engine.CreateObject("Sniff", &walker->transform());
   auto* range = sniff->AddComponent<rt::SphereCollider>();
-  range->radius = 1.5f;
-  range->isTrigger = true;
+  range->SetRadius(1.5f);
+  range->SetIsTrigger(true);
   scene.Journal(sniff);
   // Beside its path, within the sniffing range but clear of the hit zone; and in its path.
   scene.Journal(scene.Ball("Bystander", {-2, 0.3f, 1.4f}, 0.3f, 1));

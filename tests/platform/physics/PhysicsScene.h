@@ -57,25 +57,25 @@ struct SceneBuilder {
   rt::GameObject* Ground(float topY = 0, rt::Vec3 size = {40, 1, 40}, const std::string& name = "Ground") {
     rt::GameObject* g = engine.CreateObject(name);
     g->transform().SetPosition({0, topY - size.y * 0.5f, 0});
-    g->AddComponent<rt::BoxCollider>()->size = size;
+    g->AddComponent<rt::BoxCollider>()->SetSize(size);
     return g;
   }
   rt::GameObject* StaticBox(const std::string& name, rt::Vec3 position, rt::Vec3 size) {
     rt::GameObject* o = engine.CreateObject(name);
     o->transform().SetPosition(position);
-    o->AddComponent<rt::BoxCollider>()->size = size;
+    o->AddComponent<rt::BoxCollider>()->SetSize(size);
     return o;
   }
   rt::GameObject* Box(const std::string& name, rt::Vec3 position, rt::Vec3 size, float mass) {
     rt::GameObject* o = StaticBox(name, position, size);
-    o->AddComponent<rt::Rigidbody>()->mass = mass;
+    o->AddComponent<rt::Rigidbody>()->SetMass(mass);
     return o;
   }
   rt::GameObject* Ball(const std::string& name, rt::Vec3 position, float radius, float mass) {
     rt::GameObject* o = engine.CreateObject(name);
     o->transform().SetPosition(position);
-    o->AddComponent<rt::SphereCollider>()->radius = radius;
-    o->AddComponent<rt::Rigidbody>()->mass = mass;
+    o->AddComponent<rt::SphereCollider>()->SetRadius(radius);
+    o->AddComponent<rt::Rigidbody>()->SetMass(mass);
     return o;
   }
   ContactJournal* Journal(rt::GameObject* o) { return o->AddComponent<ContactJournal>(); }

@@ -18,7 +18,7 @@ class QueryTest : public testing::Test {
 
 TEST_F(QueryTest, RaycastFindsTheClosestHitThatPassesItsMaskDistanceAndTriggerRules) {
   rt::GameObject* gate = scene.StaticBox("Gate", {0, 0, 3}, {2, 2, 0.2f});
-  gate->GetComponent<rt::BoxCollider>()->isTrigger = true;
+  gate->GetComponent<rt::BoxCollider>()->SetIsTrigger(true);
   rt::GameObject* nearBox = scene.Box("Near", {0, 0, 5}, {1, 1, 1}, 1);
   nearBox->layer = 8;
   rt::GameObject* farBox = scene.StaticBox("Far", {0, 0, 10}, {1, 1, 1});
@@ -64,7 +64,7 @@ TEST_F(QueryTest, OverlapSphereListsTouchingCollidersInCreationOrder) {
   scene.StaticBox("C", {3, 0, 0}, {1, 1, 1});
   rt::GameObject* a = scene.Ball("A", {0, 0, 2}, 0.5f, 1);
   rt::GameObject* zone = scene.StaticBox("Zone", {0, 0, 0}, {1, 1, 1});
-  zone->GetComponent<rt::BoxCollider>()->isTrigger = true;
+  zone->GetComponent<rt::BoxCollider>()->SetIsTrigger(true);
   scene.StaticBox("Outside", {0, 5, 0}, {1, 1, 1});
   a->layer = 4;
   engine.Frame(kFrame);
@@ -116,10 +116,10 @@ TEST_F(QueryTest, IgnoringOneChildOfACompoundLetsOnlyThatChildThrough) {
   dumbbell->AddComponent<rt::Rigidbody>();
   rt::GameObject* left = engine.CreateObject("Left", &dumbbell->transform());
   left->transform().SetLocalPosition({-1, 0, 0});
-  left->AddComponent<rt::SphereCollider>()->radius = 0.3f;
+  left->AddComponent<rt::SphereCollider>()->SetRadius(0.3f);
   rt::GameObject* right = engine.CreateObject("Right", &dumbbell->transform());
   right->transform().SetLocalPosition({1, 0, 0});
-  right->AddComponent<rt::SphereCollider>()->radius = 0.3f;
+  right->AddComponent<rt::SphereCollider>()->SetRadius(0.3f);
   rt::Physics::IgnoreCollision(*left->GetComponent<rt::Collider>(), *ground->GetComponent<rt::Collider>());
   engine.RunFrames(40, kFrame);
 
@@ -152,7 +152,7 @@ TEST_F(QueryTest, TriangleMeshesTerrainAndHullsCollideAndAreHitByRays) {
   crate->AddComponent<rt::MeshCollider>()->SetPoints(cube);
   crate->AddComponent<rt::Rigidbody>();
   rt::GameObject* rock = scene.Ball("Rock", {25, 3, 5}, 0.3f, 1);
-  Body(rock)->constraints = rt::RigidbodyConstraints::kFreezePositionX | rt::RigidbodyConstraints::kFreezePositionZ;
+  Body(rock)->SetConstraints(rt::RigidbodyConstraints::kFreezePositionX | rt::RigidbodyConstraints::kFreezePositionZ);
   engine.RunFrames(100, kFrame);
 
   EXPECT_NEAR(ball->transform().Position().y, 0.5f, 0.02f) << "the ball rests on the triangle mesh";

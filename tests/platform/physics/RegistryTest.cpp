@@ -85,63 +85,63 @@ TEST(PhysicsRegistryTest, ASceneFileReachesEveryPhysicsFieldByName) {
 
   const auto* box = On<rt::BoxCollider>(engine, "Crate");
   ASSERT_NE(box, nullptr) << "Crate";
-  EXPECT_EQ(box->center, rt::Vec3(0, -0.5f, 0));
-  EXPECT_EQ(box->size, rt::Vec3(2, 2, 2));
-  EXPECT_EQ(box->friction, 0.2f) << "a field of the Collider base, through the derived type";
-  EXPECT_EQ(box->bounciness, 0.1f);
+  EXPECT_EQ(box->center(), rt::Vec3(0, -0.5f, 0));
+  EXPECT_EQ(box->size(), rt::Vec3(2, 2, 2));
+  EXPECT_EQ(box->friction(), 0.2f) << "a field of the Collider base, through the derived type";
+  EXPECT_EQ(box->bounciness(), 0.1f);
   const auto* body = On<rt::Rigidbody>(engine, "Crate");
   ASSERT_NE(body, nullptr) << "Crate";
-  EXPECT_EQ(body->mass, 4);
-  EXPECT_EQ(body->drag, 0.5f);
-  EXPECT_EQ(body->angularDrag, 0.3f);
-  EXPECT_EQ(body->maxAngularVelocity, 20);
-  EXPECT_EQ(body->constraints, rt::RigidbodyConstraints::kFreezeRotation);
-  EXPECT_EQ(body->centerOfMass, rt::Vec3(0, 0.1f, 0));
-  EXPECT_FALSE(body->automaticCenterOfMass);
+  EXPECT_EQ(body->mass(), 4);
+  EXPECT_EQ(body->drag(), 0.5f);
+  EXPECT_EQ(body->angularDrag(), 0.3f);
+  EXPECT_EQ(body->maxAngularVelocity(), 20);
+  EXPECT_EQ(body->constraints(), rt::RigidbodyConstraints::kFreezeRotation);
+  EXPECT_EQ(body->centerOfMass(), rt::Vec3(0, 0.1f, 0));
+  EXPECT_FALSE(body->automaticCenterOfMass());
   const auto* frame = On<rt::Rigidbody>(engine, "Frame");
   ASSERT_NE(frame, nullptr);
-  EXPECT_TRUE(frame->isKinematic);
+  EXPECT_TRUE(frame->isKinematic());
 
   const auto* ball = On<rt::SphereCollider>(engine, "Ball");
   ASSERT_NE(ball, nullptr) << "Ball";
-  EXPECT_EQ(ball->center, rt::Vec3(0, 0, 0.25f));
-  EXPECT_EQ(ball->radius, 0.75f);
-  EXPECT_TRUE(ball->isTrigger);
+  EXPECT_EQ(ball->center(), rt::Vec3(0, 0, 0.25f));
+  EXPECT_EQ(ball->radius(), 0.75f);
+  EXPECT_TRUE(ball->isTrigger());
   const auto* pill = On<rt::CapsuleCollider>(engine, "Pill");
   ASSERT_NE(pill, nullptr) << "Pill";
-  EXPECT_EQ(pill->center, rt::Vec3(0, 1, 0));
-  EXPECT_EQ(pill->radius, 0.3f);
-  EXPECT_EQ(pill->height, 1.5f);
-  EXPECT_EQ(pill->direction, 2);
+  EXPECT_EQ(pill->center(), rt::Vec3(0, 1, 0));
+  EXPECT_EQ(pill->radius(), 0.3f);
+  EXPECT_EQ(pill->height(), 1.5f);
+  EXPECT_EQ(pill->direction(), 2);
   const auto* rock = On<rt::MeshCollider>(engine, "Rock");
   ASSERT_NE(rock, nullptr) << "Rock";
-  EXPECT_EQ(rock->vertices.size(), 4u);
-  EXPECT_EQ(rock->vertices[3], rt::Vec3(0, 1, 0));
-  EXPECT_EQ(rock->triangles, (std::vector<int>{0, 1, 2, 0, 2, 3}));
-  EXPECT_TRUE(rock->convex);
+  EXPECT_EQ(rock->vertices().size(), 4u);
+  EXPECT_EQ(rock->vertices()[3], rt::Vec3(0, 1, 0));
+  EXPECT_EQ(rock->triangles(), (std::vector<int>{0, 1, 2, 0, 2, 3}));
+  EXPECT_TRUE(rock->convex());
 
   const auto* hinge = On<rt::HingeJoint>(engine, "Door");
   ASSERT_NE(hinge, nullptr) << "Door";
-  EXPECT_EQ(hinge->connectedBody.Get(), frame) << "a reference takes the named object's body";
-  EXPECT_EQ(hinge->anchor, rt::Vec3(-0.5f, 0, 0));
-  EXPECT_EQ(hinge->axis, rt::Vec3(0, 1, 0));
-  EXPECT_FALSE(hinge->autoConfigureConnectedAnchor);
-  EXPECT_EQ(hinge->connectedAnchor, rt::Vec3(0.5f, 0, 0));
-  EXPECT_TRUE(hinge->enableCollision);
-  EXPECT_TRUE(hinge->useMotor && hinge->useSpring && hinge->useLimits);
-  EXPECT_EQ(hinge->motor, (rt::JointMotor{90, 10, true})) << "records are read member by member";
-  EXPECT_EQ(hinge->spring, (rt::JointSpring{5, 1, 30}));
-  EXPECT_EQ(hinge->limits, (rt::JointLimits{-45, 60, 0.2f}));
+  EXPECT_EQ(hinge->connectedBody().Get(), frame) << "a reference takes the named object's body";
+  EXPECT_EQ(hinge->anchor(), rt::Vec3(-0.5f, 0, 0));
+  EXPECT_EQ(hinge->axis(), rt::Vec3(0, 1, 0));
+  EXPECT_FALSE(hinge->autoConfigureConnectedAnchor());
+  EXPECT_EQ(hinge->connectedAnchor(), rt::Vec3(0.5f, 0, 0));
+  EXPECT_TRUE(hinge->enableCollision());
+  EXPECT_TRUE(hinge->useMotor() && hinge->useSpring() && hinge->useLimits());
+  EXPECT_EQ(hinge->motor(), (rt::JointMotor{90, 10, true})) << "records are read member by member";
+  EXPECT_EQ(hinge->spring(), (rt::JointSpring{5, 1, 30}));
+  EXPECT_EQ(hinge->limits(), (rt::JointLimits{-45, 60, 0.2f}));
 
   const auto* cone = On<rt::ConeTwistJoint>(engine, "Arm");
   ASSERT_NE(cone, nullptr) << "Arm";
-  EXPECT_EQ(cone->connectedBody.Get(), frame) << "the shared joint fields come with the kind";
-  EXPECT_EQ(cone->anchor, rt::Vec3(-0.3f, 0, 0));
-  EXPECT_EQ(cone->swingAxis, rt::Vec3(0, 0, 1));
-  EXPECT_EQ(cone->twistMin, -15);
-  EXPECT_EQ(cone->twistMax, 35);
-  EXPECT_EQ(cone->swing1Limit, 40);
-  EXPECT_EQ(cone->swing2Limit, 25);
+  EXPECT_EQ(cone->connectedBody().Get(), frame) << "the shared joint fields come with the kind";
+  EXPECT_EQ(cone->anchor(), rt::Vec3(-0.3f, 0, 0));
+  EXPECT_EQ(cone->swingAxis(), rt::Vec3(0, 0, 1));
+  EXPECT_EQ(cone->twistMin(), -15);
+  EXPECT_EQ(cone->twistMax(), 35);
+  EXPECT_EQ(cone->swing1Limit(), 40);
+  EXPECT_EQ(cone->swing2Limit(), 25);
 
   const auto* walker = On<rt::CharacterController>(engine, "Walker");
   ASSERT_NE(walker, nullptr) << "Walker";
@@ -173,22 +173,31 @@ TEST(PhysicsRegistryTest, AnAbstractBaseIsRefusedAsAComponentOfASceneFile) {
             "abstract type \"Collider\"");
 }
 
-TEST(PhysicsRegistryTest, AFieldWrittenByNameTakesEffectAtTheNextStep) {
+// Settings set at run time reach the world through their setters, which hand the component to
+// the world: a step takes up what changed on it, and nothing else.
+TEST(PhysicsRegistryTest, SettingsSetAtRunTimeTakeEffectAtTheNextStep) {
   rt::Engine engine;
   SceneBuilder scene{engine};
   scene.Ground();
   rt::GameObject* crate = scene.Box("Crate", {0, 0.5f, 0}, {1, 1, 1}, 1);
+  rt::GameObject* ball = scene.Ball("Ball", {3, 0.5f, 0}, 0.5f, 1);
   engine.RunFrames(20, kFrame);
   ASSERT_NEAR(crate->transform().Position().y, 0.5f, 0.02f);
+  const int64_t rebuiltBefore = engine.Get<rt::PhysicsWorld>().Stats().bodyRebuilds;
 
-  // The way a loader writes a field: through the description, by name.
-  auto* box = crate->GetComponent<rt::BoxCollider>();
-  const rt::TypeInfo* declaring = nullptr;
-  const rt::FieldInfo* size = box->Type().FindField("size", &declaring);
-  ASSERT_NE(size, nullptr);
-  *static_cast<rt::Vec3*>(declaring->FieldAddress(*box, *size)) = {2, 2, 2};
+  crate->GetComponent<rt::BoxCollider>()->SetSize({2, 2, 2});
+  ball->GetComponent<rt::SphereCollider>()->SetRadius(0.5f);  // the same value: nothing to do
   engine.RunFrames(50, kFrame);
   EXPECT_NEAR(crate->transform().Position().y, 1, 0.03f) << "the bigger box stands 1 m tall above its centre";
+  EXPECT_EQ(engine.Get<rt::PhysicsWorld>().Stats().bodyRebuilds - rebuiltBefore, 1) << "only the crate was rebuilt";
+
+  ball->GetComponent<rt::Rigidbody>()->SetIsKinematic(true);
+  crate->GetComponent<rt::Collider>()->SetIsTrigger(true);
+  engine.RunFrames(1, kFrame);
+  ball->transform().SetPosition({3, 5, 0});
+  engine.RunFrames(50, kFrame);
+  EXPECT_NEAR(ball->transform().Position().y, 5, 1e-4f) << "made kinematic, the ball stays where it is put";
+  EXPECT_LT(crate->transform().Position().y, 0) << "made a trigger, the crate falls through the ground";
 }
 
 }  // namespace

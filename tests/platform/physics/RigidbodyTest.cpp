@@ -29,7 +29,7 @@ TEST_F(RigidbodyTest, ABodyFallingFromRestForOneSecondDropsAboutFourPointNineMet
   EXPECT_NEAR(Body(ball)->Velocity().y, -9.81f, 0.01f) << "speed after 1 s";
   EXPECT_EQ(ball->transform().Position().x, 0) << "nothing pushes it sideways";
 
-  Body(ball)->useGravity = false;
+  Body(ball)->SetUseGravity(false);
   const float y = ball->transform().Position().y;
   engine.RunFrames(10, kFrame);
   EXPECT_NEAR(ball->transform().Position().y - y, -9.81f * 0.2f, 0.01f) << "without gravity it keeps its speed";
@@ -59,7 +59,7 @@ TEST_F(RigidbodyTest, ForceModesChangeVelocityByTheirOwnRules) {
 
   // Relative forces and torques follow the body's own axes.
   rt::GameObject* turned = scene.Box("Turned", {0, 0, 0}, {1, 1, 1}, 2);
-  Body(turned)->angularDrag = 0;
+  Body(turned)->SetAngularDrag(0);
   turned->transform().SetRotation(rt::Euler(0, 90, 0));  // its forward (+z) is world +x
   engine.Frame(kFrame);
   Body(turned)->AddRelativeForce({0, 0, 4}, rt::ForceMode::VelocityChange);
@@ -82,7 +82,7 @@ TEST_F(RigidbodyTest, AGivenInertiaTensorReplacesTheOneOfTheShape) {
   // twenty, forty and eighty times slower.
   rt::Physics::SetGravity({0, 0, 0});
   rt::GameObject* ball = scene.Ball("Ball", {0, 0, 0}, 0.5f, 1);
-  Body(ball)->angularDrag = 0;
+  Body(ball)->SetAngularDrag(0);
   auto spinFromOneStep = [&](Vec3 torque) {
     Body(ball)->SetAngularVelocity({0, 0, 0});
     Body(ball)->AddTorque(torque);
@@ -91,7 +91,7 @@ TEST_F(RigidbodyTest, AGivenInertiaTensorReplacesTheOneOfTheShape) {
   };
   engine.Frame(kFrame);
   EXPECT_NEAR(spinFromOneStep({1, 0, 0}).x, 0.2f, 1e-3f) << "the ball's own inertia";
-  Body(ball)->inertiaTensor = {2, 4, 8};  // written at run time: applied before the next step
+  Body(ball)->SetInertiaTensor({2, 4, 8});  // written at run time: applied before the next step
   struct Case {
     Vec3 torque;  // N·m, world
     Vec3 spin;    // rad/s after one step
@@ -102,7 +102,7 @@ TEST_F(RigidbodyTest, AGivenInertiaTensorReplacesTheOneOfTheShape) {
         << "1 N·m about " << c.torque.x << "," << c.torque.y << "," << c.torque.z << " spins it at " << spin.x << ","
         << spin.y << "," << spin.z;
   }
-  Body(ball)->inertiaTensor = {0, 0, 0};
+  Body(ball)->SetInertiaTensor({0, 0, 0});
   engine.Frame(kFrame);
   EXPECT_NEAR(spinFromOneStep({1, 0, 0}).x, 0.2f, 1e-3f) << "back to the shape's own once cleared";
 }
@@ -136,7 +136,7 @@ TEST_F(RigidbodyTest, ExplosionPushesBodiesInsideItsRadiusAndLeavesTheOthersAlon
 TEST_F(RigidbodyTest, AKinematicBodyFollowsItsCommandsAndIsNotMovedByContacts) {
   scene.Ground();
   rt::GameObject* pusher = scene.Box("Pusher", {-3, 0.5f, 0}, {3, 1, 1}, 1);
-  Body(pusher)->isKinematic = true;
+  Body(pusher)->SetIsKinematic(true);
   rt::GameObject* ball = scene.Ball("Ball", {0.5f, 0.5f, 0}, 0.5f, 1);
   // A heavy box dropped onto the pusher must not push it down.
   rt::GameObject* weight = scene.Box("Weight", {-3, 3, 0}, {0.8f, 0.8f, 0.8f}, 50);
@@ -178,7 +178,7 @@ TEST_F(RigidbodyTest, SwitchingKinematicKeepsTheBodyWhereItIsAndTakesAVelocityGi
     limb->transform().SetParent(&carrier->transform(), false);
     limb->transform().SetLocalPosition({0, 1, 0});
     limb->transform().SetLocalRotation(rt::Euler(0, 30, 0));
-    Body(limb)->isKinematic = true;
+    Body(limb)->SetIsKinematic(true);
     for (int frame = 1; frame <= 20; ++frame) {
       carrier->transform().SetPosition({0.1f * static_cast<float>(frame), 5, 0});  // 5 m/s along +x
       local.Frame(kFrame);
@@ -186,7 +186,7 @@ TEST_F(RigidbodyTest, SwitchingKinematicKeepsTheBodyWhereItIsAndTakesAVelocityGi
     const Vec3 carried = limb->transform().Position();
     ASSERT_NEAR(carried.x, 2, 1e-4f) << c.what << ": carried along with its parent";
 
-    Body(limb)->isKinematic = false;
+    Body(limb)->SetIsKinematic(false);
     if (c.thrownMPS != rt::vec::kZero) Body(limb)->SetVelocity(c.thrownMPS);
     EXPECT_EQ(Body(limb)->Velocity(), c.thrownMPS)
         << c.what << ": at the switch it moves only as it was told, not as it was carried";
@@ -197,7 +197,7 @@ TEST_F(RigidbodyTest, SwitchingKinematicKeepsTheBodyWhereItIsAndTakesAVelocityGi
     EXPECT_NEAR(rt::Angle(limb->transform().Rotation(), rt::Euler(0, 30, 0)), 0, 0.01f) << c.what << ": unturned";
     EXPECT_LT(limb->transform().Position().y, 5 + 1) << c.what << ": and it falls";
 
-    Body(limb)->isKinematic = true;
+    Body(limb)->SetIsKinematic(true);
     const Vec3 caught = limb->transform().Position();
     local.RunFrames(5, kFrame);
     EXPECT_EQ(limb->transform().Position(), caught) << c.what << ": made kinematic again, it stays where it was";
@@ -208,23 +208,23 @@ TEST_F(RigidbodyTest, ABodyAddedAtRunTimeTakesOverTheCollidersOfItsObjectAndChil
   scene.Ground();
   rt::GameObject* cart = engine.CreateObject("Cart");
   cart->transform().SetPosition({0, 2, 0});
-  cart->AddComponent<rt::BoxCollider>()->size = {2, 0.5f, 1};
+  cart->AddComponent<rt::BoxCollider>()->SetSize({2, 0.5f, 1});
   rt::GameObject* mast = engine.CreateObject("Mast", &cart->transform());
   mast->transform().SetLocalPosition({0, 1, 0});
   auto* mastBox = mast->AddComponent<rt::BoxCollider>();
-  mastBox->size = {0.2f, 1.5f, 0.2f};
+  mastBox->SetSize({0.2f, 1.5f, 0.2f});
   engine.RunFrames(10, kFrame);
   EXPECT_EQ(cart->transform().Position().y, 2) << "without a body the colliders are static";
   EXPECT_EQ(mastBox->attachedRigidbody(), nullptr);
 
   auto* body = cart->AddComponent<rt::Rigidbody>();
-  body->mass = 5;
+  body->SetMass(5);
   EXPECT_EQ(mastBox->attachedRigidbody(), body) << "the child's collider joins the new body";
   EXPECT_EQ(cart->GetComponent<rt::BoxCollider>()->attachedRigidbody(), body);
   engine.RunFrames(100, kFrame);
   EXPECT_NEAR(cart->transform().Position().y, 0.25f, 0.02f) << "the cart fell and rests on its base";
   EXPECT_NEAR(mast->transform().Position().y, 1.25f, 0.02f) << "the mast came along";
-  EXPECT_NEAR(body->centerOfMass.y, 1 * (0.2f * 1.5f * 0.2f) / (2 * 0.5f * 1 + 0.2f * 1.5f * 0.2f), 1e-4f)
+  EXPECT_NEAR(body->centerOfMass().y, 1 * (0.2f * 1.5f * 0.2f) / (2 * 0.5f * 1 + 0.2f * 1.5f * 0.2f), 1e-4f)
       << "the automatic centre of mass is the volume-weighted centroid";
 
   // Disabled, the body leaves the world and its colliders are static again.
@@ -265,8 +265,8 @@ TEST_F(RigidbodyTest, ACarriedChildColliderTakesUpScalesAndItsOwnMovesWhileItsRo
   rt::GameObject* arm = engine.CreateObject("Arm", &holder->transform());
   arm->transform().SetLocalPosition({2, 0, 0});
   auto* box = arm->AddComponent<rt::BoxCollider>();
-  box->size = {1, 1, 1};
-  root->AddComponent<rt::Rigidbody>()->mass = 1;
+  box->SetSize({1, 1, 1});
+  root->AddComponent<rt::Rigidbody>()->SetMass(1);
   float x = 0;
   const auto frame = [&](auto change) {
     x += 10;
@@ -301,11 +301,11 @@ TEST_F(RigidbodyTest, ACarriedChildColliderTakesUpScalesAndItsOwnMovesWhileItsRo
 TEST_F(RigidbodyTest, DragFrozenAxesAndTheSpinLimitShapeTheMotion) {
   rt::Physics::SetGravity({0, 0, 0});
   rt::GameObject* dragged = scene.Ball("Dragged", {0, 0, 0}, 0.5f, 1);
-  Body(dragged)->drag = 2;
+  Body(dragged)->SetDrag(2);
   rt::GameObject* frozen = scene.Ball("Frozen", {5, 0, 0}, 0.5f, 1);
-  Body(frozen)->constraints = rt::RigidbodyConstraints::kFreezePositionY | rt::RigidbodyConstraints::kFreezeRotation;
+  Body(frozen)->SetConstraints(rt::RigidbodyConstraints::kFreezePositionY | rt::RigidbodyConstraints::kFreezeRotation);
   rt::GameObject* spun = scene.Ball("Spun", {10, 0, 0}, 0.5f, 1);
-  Body(spun)->angularDrag = 0;
+  Body(spun)->SetAngularDrag(0);
   engine.Frame(kFrame);
 
   Body(dragged)->SetVelocity({10, 0, 0});
@@ -333,9 +333,9 @@ TEST_F(RigidbodyTest, FrictionAndBouncinessAreAveragedBetweenTheTwoColliders) {
     rt::Engine local;
     SceneBuilder s{local};
     auto* box = s.Ground()->GetComponent<rt::BoxCollider>();
-    box->bounciness = 1;
+    box->SetBounciness(1);
     rt::GameObject* ball = s.Ball("Ball", {0, 2.5f, 0}, 0.5f, 1);
-    ball->GetComponent<rt::Collider>()->bounciness = c.bounciness;
+    ball->GetComponent<rt::Collider>()->SetBounciness(c.bounciness);
     float highest = 0;
     bool falling = true;
     for (int frame = 0; frame < 150; ++frame) {
@@ -349,13 +349,13 @@ TEST_F(RigidbodyTest, FrictionAndBouncinessAreAveragedBetweenTheTwoColliders) {
   }
 
   // Sliding at 5 m/s: friction 1 (with the ground's 1) stops it far sooner than 0 (average 0.5).
-  scene.Ground()->GetComponent<rt::BoxCollider>()->friction = 1;
+  scene.Ground()->GetComponent<rt::BoxCollider>()->SetFriction(1);
   float slid[2] = {0, 0};
   for (int i = 0; i < 2; ++i) {
     // Flat, so that even friction 1 cannot tip it onto its leading edge.
     rt::GameObject* crate =
         scene.Box("Crate" + std::to_string(i), {0, 0.2f, static_cast<float>(i) * 3}, {1, 0.4f, 1}, 1);
-    crate->GetComponent<rt::Collider>()->friction = i == 0 ? 1.0f : 0.0f;
+    crate->GetComponent<rt::Collider>()->SetFriction(i == 0 ? 1.0f : 0.0f);
     engine.RunFrames(5, kFrame);
     Body(crate)->SetVelocity({5, 0, 0});
     engine.RunFrames(100, kFrame);

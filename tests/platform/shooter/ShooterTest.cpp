@@ -43,7 +43,7 @@ struct Ground {
     engine.BeginCreation();
     rt::GameObject* ground = engine.CreateObject("Ground");
     ground->transform().SetPosition({0, -0.5f, 0});
-    ground->AddComponent<rt::BoxCollider>()->size = {200, 1, 200};
+    ground->AddComponent<rt::BoxCollider>()->SetSize({200, 1, 200});
   }
 
   // A character with mover, motor and health; `shooter` adds a gun hand with one gun.
@@ -340,7 +340,7 @@ TEST(ShooterTest, ASoldierPatrolsUntilItSeesThePlayerThenTurnsAndShoots) {
     if (c.wall) {
       rt::GameObject* wall = g.engine.CreateObject("Wall");
       wall->transform().SetPosition({0, 1.5f, 10});
-      wall->AddComponent<rt::BoxCollider>()->size = {20, 3, 0.5f};
+      wall->AddComponent<rt::BoxCollider>()->SetSize({20, 3, 0.5f});
     }
     g.engine.EndCreation();
     g.Seconds(3);

@@ -179,7 +179,7 @@ void CollectGeometry(const Engine& engine, const NavMeshSettings& settings, Bake
     if (object.layer < 0 || object.layer > 31 || !(mask & (1u << object.layer))) return true;
     bool checked = false, moves = false;
     for (Collider* collider : object.GetComponents<Collider>()) {
-      if (!collider->IsActiveAndEnabled() || collider->isTrigger) continue;
+      if (!collider->IsActiveAndEnabled() || collider->isTrigger()) continue;
       if (dynamic_cast<CharacterController*>(collider)) continue;
       if (!checked) {
         moves = Moves(object);

@@ -135,11 +135,14 @@ void WorldImpl::RebuildBody(BodyProxy& b) {
 
   // The pair filter reads these as soon as the body enters the broadphase.
   const Rigidbody& rb = *b.rb;
-  b.mass = rb.mass;
-  b.inertiaTensor = rb.inertiaTensor;
+  b.mass = rb.mass();
+  b.inertiaTensor = rb.inertiaTensor();
   b.kinematic = settings.kinematic;
-  b.useGravity = rb.useGravity;
-  b.constraints = rb.constraints;
+  b.useGravity = rb.useGravity();
+  b.constraints = rb.constraints();
+  b.drag = rb.drag();
+  b.angularDrag = rb.angularDrag();
+  b.spinLimit = rb.maxAngularVelocity();
   world_->addRigidBody(b.body.get());
   b.inWorld = true;
   writeOrderStale_ = true;
@@ -173,11 +176,11 @@ void WorldImpl::GatherBodyColliders(BodyProxy& b) {
 // written back to the component. Returns whether it moved (joints are anchored to it).
 bool WorldImpl::UpdateCenterOfMass(BodyProxy& b) {
   Rigidbody& rb = *b.rb;
-  if (rb.automaticCenterOfMass) rb.centerOfMass = SolidsCentroid(b.solids);
-  const bool moved = !b.body || rb.centerOfMass != b.com;
-  b.com = rb.centerOfMass;
-  b.autoCom = rb.automaticCenterOfMass;
-  b.comField = rb.centerOfMass;
+  if (rb.automaticCenterOfMass_) rb.centerOfMass_ = SolidsCentroid(b.solids);
+  const bool moved = !b.body || rb.centerOfMass_ != b.com;
+  b.com = rb.centerOfMass_;
+  b.autoCom = rb.automaticCenterOfMass_;
+  b.comField = rb.centerOfMass_;
   return moved;
 }
 
@@ -204,7 +207,7 @@ btCollisionShape& WorldImpl::AssembleBodyShape(BodyProxy& b) {
 
 BodySettings WorldImpl::ReadBodySettings(const BodyProxy& b, const btCollisionShape& shape) const {
   const Rigidbody& rb = *b.rb;
-  float mass = rb.mass;
+  float mass = rb.mass();
   if (!(mass > 0)) {
     LogWarning("Rigidbody on " + rb.gameObject().Path() + " has mass " + std::to_string(mass) +
                "; it is simulated with 0.001 kg (give it a positive mass)");
@@ -215,15 +218,15 @@ BodySettings WorldImpl::ReadBodySettings(const BodyProxy& b, const btCollisionSh
     inertia = CompoundInertia(b.solids, ComShift(b), mass);
   else if (!b.solids.empty())
     shape.calculateLocalInertia(mass, inertia);
-  if (rb.inertiaTensor != Vec3{0, 0, 0}) inertia = ToBt(glm::max(rb.inertiaTensor, Vec3{1e-6f, 1e-6f, 1e-6f}));
+  if (rb.inertiaTensor() != Vec3{0, 0, 0}) inertia = ToBt(glm::max(rb.inertiaTensor(), Vec3{1e-6f, 1e-6f, 1e-6f}));
 
   BodySettings s;
-  s.kinematic = rb.isKinematic;
+  s.kinematic = rb.isKinematic();
   s.mass = s.kinematic ? 0 : mass;
   s.inertia = s.kinematic ? btVector3(0, 0, 0) : inertia;
-  s.useGravity = rb.useGravity;
+  s.useGravity = rb.useGravity();
   s.gravity = settings_.gravity;
-  s.constraints = rb.constraints;
+  s.constraints = rb.constraints();
   const Transform& t = rb.transform();
   s.pose = Pose(t.Position(), t.Rotation()) * btTransform(btQuaternion::getIdentity(), ToBt(b.com));
   return s;

@@ -47,8 +47,8 @@ void WorldImpl::BuildJoint(JointProxy& j) {
     }
     return;
   }
-  Rigidbody* other = h.connectedBody.Get();
-  j.connected = h.connectedBody.handle();
+  Rigidbody* other = h.connectedBody().Get();
+  j.connected = h.connectedBody().handle();
   // A connected body that is gone or not simulated holds the joint back (it does not fall
   // back to the world).
   if (j.connected.index != 0 && (!other || !other->proxy_ || !other->proxy_->body)) return;
@@ -65,21 +65,21 @@ void WorldImpl::BuildJoint(JointProxy& j) {
   // The joint frame in world space: x along the axis, origin at the pivot; a cone-twist's y
   // along its swing axis.
   const Transform& t = h.transform();
-  const Vec3 pivot = t.TransformPoint(h.anchor);
-  Vec3 axis = Normalized(t.TransformDirection(h.axis));
+  const Vec3 pivot = t.TransformPoint(h.anchor());
+  Vec3 axis = Normalized(t.TransformDirection(h.axis()));
   if (axis == vec::kZero) axis = t.Right();
   Quat frameRotation = FromToRotation(vec::kRight, axis);
   if (j.cone) {
-    const Vec3 wanted = t.TransformDirection(j.cone->swingAxis);
+    const Vec3 wanted = t.TransformDirection(j.cone->swingAxis());
     Vec3 swing = Normalized(wanted - axis * Dot(wanted, axis));
     if (swing == vec::kZero) swing = frameRotation * vec::kUp;
     frameRotation = FromToRotation(frameRotation * vec::kUp, swing) * frameRotation;
   }
   Vec3 connectedPivot = pivot;
-  if (h.autoConfigureConnectedAnchor) {
-    h.connectedAnchor = other ? other->transform().InverseTransformPoint(pivot) : pivot;
+  if (h.autoConfigureConnectedAnchor()) {
+    h.connectedAnchor_ = other ? other->transform().InverseTransformPoint(pivot) : pivot;
   } else {
-    connectedPivot = other ? other->transform().TransformPoint(h.connectedAnchor) : h.connectedAnchor;
+    connectedPivot = other ? other->transform().TransformPoint(h.connectedAnchor()) : h.connectedAnchor();
   }
   btRigidBody& bodyA = *a->body;
   btRigidBody& bodyB = b ? *b->body : btTypedConstraint::getFixedBody();
@@ -91,7 +91,7 @@ void WorldImpl::BuildJoint(JointProxy& j) {
   if (j.cone) {
     j.coneConstraint = std::make_unique<btConeTwistConstraint>(bodyA, bodyB, frameA, frameB);
     j.coneConstraint->setAngularOnly(false);
-    j.swingAxis = j.cone->swingAxis;
+    j.swingAxis = j.cone->swingAxis();
     ApplyConeLimits(j);
     built = j.coneConstraint.get();
   } else {
@@ -111,12 +111,12 @@ void WorldImpl::BuildJoint(JointProxy& j) {
   }
   j.a = a;
   j.b = b;
-  j.anchor = h.anchor;
-  j.axis = h.axis;
-  j.autoAnchor = h.autoConfigureConnectedAnchor;
-  j.connectedAnchor = h.connectedAnchor;
-  j.enableCollision = h.enableCollision;
-  world_->addConstraint(built, !h.enableCollision);
+  j.anchor = h.anchor();
+  j.axis = h.axis();
+  j.autoAnchor = h.autoConfigureConnectedAnchor();
+  j.connectedAnchor = h.connectedAnchor();
+  j.enableCollision = h.enableCollision();
+  world_->addConstraint(built, !h.enableCollision());
   j.needsBuild = false;
   j.warned = false;
 }
@@ -125,11 +125,11 @@ void WorldImpl::ApplyConeLimits(JointProxy& j) {
   if (!j.coneConstraint || !j.cone) return;
   const ConeTwistJoint& h = *j.cone;
   btConeTwistConstraint& c = *j.coneConstraint;
-  j.twistMin = h.twistMin;
-  j.twistMax = h.twistMax;
-  j.swing1 = h.swing1Limit;
-  j.swing2 = h.swing2Limit;
-  const auto [lo, hi] = AngleRange(h.twistMin, h.twistMax);
+  j.twistMin = h.twistMin();
+  j.twistMax = h.twistMax();
+  j.swing1 = h.swing1Limit();
+  j.swing2 = h.swing2Limit();
+  const auto [lo, hi] = AngleRange(h.twistMin(), h.twistMax());
   // Bullet measures the twist from frame B to frame A: turning frame B by the middle of the
   // range makes the range symmetric about its rest.
   if (!j.restFrameKept) {
@@ -140,7 +140,7 @@ void WorldImpl::ApplyConeLimits(JointProxy& j) {
   frameB.setBasis(frameB.getBasis() * btMatrix3x3(btQuaternion(btVector3(1, 0, 0), 0.5f * (lo + hi) * kDeg2Rad)));
   c.setFrames(btTransform(c.getAFrame()), frameB);
   // Bullet swing 1 turns about the frame's z axis and swing 2 about its y axis (the swing axis).
-  const float swingAbout = Clamp(h.swing1Limit, 0.0f, 175.0f), swingAcross = Clamp(h.swing2Limit, 0.0f, 175.0f);
+  const float swingAbout = Clamp(h.swing1Limit(), 0.0f, 175.0f), swingAcross = Clamp(h.swing2Limit(), 0.0f, 175.0f);
   c.setLimit(swingAcross * kDeg2Rad, swingAbout * kDeg2Rad, 0.5f * (hi - lo) * kDeg2Rad);
 }
 
@@ -148,39 +148,39 @@ void WorldImpl::ApplyDrives(JointProxy& j) {
   if (!j.constraint || !j.hinge) return;
   const HingeJoint& h = *j.hinge;
   btGeneric6DofSpring2Constraint& c = *j.constraint;
-  j.useMotor = h.useMotor;
-  j.useSpring = h.useSpring;
-  j.useLimits = h.useLimits;
-  j.motor = h.motor;
-  j.spring = h.spring;
-  j.limits = h.limits;
+  j.useMotor = h.useMotor();
+  j.useSpring = h.useSpring();
+  j.useLimits = h.useLimits();
+  j.motor = h.motor();
+  j.spring = h.spring();
+  j.limits = h.limits();
 
-  if (h.useLimits) {
-    const auto [lo, hi] = AngleRange(h.limits.min, h.limits.max);
+  if (j.useLimits) {
+    const auto [lo, hi] = AngleRange(j.limits.min, j.limits.max);
     c.setLimit(3, lo * kDeg2Rad, hi * kDeg2Rad);
-    c.setBounce(3, Clamp01(h.limits.bounciness));
+    c.setBounce(3, Clamp01(j.limits.bounciness));
   } else {
     c.setLimit(3, 1, -1);  // lower above upper: free
     c.setBounce(3, 0);
   }
 
-  bool engage = h.useMotor;
-  if (engage && h.motor.freeSpin) {
+  bool engage = j.useMotor;
+  if (engage && j.motor.freeSpin) {
     const float speed = JointVelocity(j) * kDeg2Rad;
-    const float target = h.motor.targetVelocity * kDeg2Rad;
+    const float target = j.motor.targetVelocity * kDeg2Rad;
     engage = target >= 0 ? speed < target : speed > target;
   }
   c.enableMotor(3, engage);
-  c.setTargetVelocity(3, h.motor.targetVelocity * kDeg2Rad);
-  c.setMaxMotorForce(3, std::max(0.0f, h.motor.force));
+  c.setTargetVelocity(3, j.motor.targetVelocity * kDeg2Rad);
+  c.setMaxMotorForce(3, std::max(0.0f, j.motor.force));
   j.motorEngaged = engage;
 
   // The spring is as stiff and as damped as asked. Bullet would otherwise soften it to the
   // lighter body's inertia, which leaves a light suspension arm sagging on its stops.
-  c.enableSpring(3, h.useSpring);
-  c.setStiffness(3, std::max(0.0f, h.spring.spring), false);
-  c.setDamping(3, std::max(0.0f, h.spring.damper), false);
-  c.setEquilibriumPoint(3, Clamp(h.spring.targetPosition, -180.0f, 180.0f) * kDeg2Rad);
+  c.enableSpring(3, j.useSpring);
+  c.setStiffness(3, std::max(0.0f, j.spring.spring), false);
+  c.setDamping(3, std::max(0.0f, j.spring.damper), false);
+  c.setEquilibriumPoint(3, Clamp(j.spring.targetPosition, -180.0f, 180.0f) * kDeg2Rad);
 }
 
 float WorldImpl::JointAngle(const JointProxy& j) const {

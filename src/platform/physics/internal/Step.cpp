@@ -59,7 +59,7 @@ btTransform WorldImpl::ObjectPoseOfBody(const BodyProxy& b) const {
 }
 
 void WorldImpl::TakeKind(BodyProxy& b) {
-  if (!b.body || b.rb->isKinematic == b.kinematic) return;
+  if (!b.body || b.rb->isKinematic() == b.kinematic) return;
   b.needsRebuild = true;
   TakeBodyOut(b);
   dirty_ = true;
@@ -144,125 +144,181 @@ void WorldImpl::Step(float dt) {
   CollectAndDeliverEvents();
 }
 
-void WorldImpl::PollChanges() {
-  // World scales change only with a scale write or a change of parent somewhere.
-  const bool rescaled = Transform::ScaleClock() != scaleClockPolled_ || Transform::ParentClock() != parentClockPolled_;
-  scaleClockPolled_ = Transform::ScaleClock();
-  parentClockPolled_ = Transform::ParentClock();
-  const size_t colliderCount = colliders_.size();
-  for (size_t i = 0; i < colliderCount; ++i) {
-    if (i + 3 * kAhead < colliderCount) Prefetch(colliders_[i + 3 * kAhead].get());
-    if (i + 2 * kAhead < colliderCount) {
-      const ColliderProxy& ahead = *colliders_[i + 2 * kAhead];
-      Prefetch(ahead.collider);
-      Prefetch(ahead.transform);
-    }
-    if (i + kAhead < colliderCount) {
-      const ColliderProxy& ahead = *colliders_[i + kAhead];
-      Prefetch(&ahead.collider->gameObject());
-      Prefetch(ahead.transform->Parent());
-    }
-    ColliderProxy& p = *colliders_[i];
-    Collider& c = *p.collider;
-    const Transform& t = *p.transform;
-    // Placement, parent and scale only change by game code's writes (the write-back moves
-    // bodies, never a collider relative to its body nor any scale).
-    const bool moved = t.MovedSince(afterWrite_);
-    if (moved && t.Parent() != p.parentSeen) attachDirty_ = dirty_ = true;
-    p.settings.friction = c.friction;
-    p.settings.bounciness = c.bounciness;
-    bool rebuild = false;
-    if (c.isTrigger != p.settings.trigger) {
-      p.settings.trigger = c.isTrigger;
-      rebuild = true;
-    }
-    if (p.shapeBuilt) {
-      if (!(c.Shape() == p.settings.spec)) rebuild = true;
-      if (moved && rescaled && ReadShapeScale(p) != p.settings.scale) rebuild = true;
-    }
-    // A collider on a child object that moved relative to its body: carried along by a move of
-    // the body or above it, it keeps its place on the body unless a scale changed.
-    if (moved && p.body && p.body->rb && &t != p.body->transform &&
-        (rescaled || !KeptUnder(t, *p.body->transform, afterWrite_))) {
-      const btTransform rel = RelativePose(t, *p.body->transform);
-      if (ToRt(rel.getOrigin()) != p.relPosSeen || ToRt(rel.getRotation()) != p.relRotSeen) rebuild = true;
-    }
-    const int layer = c.gameObject().layer;
-    const bool layerChanged = layer != p.settings.layer;
-    p.settings.layer = layer;
-    if (rebuild) {
-      if (p.body) {
-        p.body->needsRebuild = true;
-        TakeBodyOut(*p.body);
-        RemoveOwnObject(p);
-      } else if (p.objectInWorld || p.shapeBuilt) {
-        RemoveOwnObject(p);
-        p.needsObject = true;
-      }
-      dirty_ = true;
-    } else if (layerChanged) {
-      Refilter(p);
-    }
-  }
-  const size_t bodyCount = bodies_.size();
-  for (size_t i = 0; i < bodyCount; ++i) {
-    if (i + 2 * kAhead < bodyCount) Prefetch(bodies_[i + 2 * kAhead].get());
-    if (i + kAhead < bodyCount) Prefetch(bodies_[i + kAhead]->rb);
-    BodyProxy& b = *bodies_[i];
-    Rigidbody& rb = *b.rb;
-    b.drag = rb.drag;
-    b.angularDrag = rb.angularDrag;
-    b.spinLimit = rb.maxAngularVelocity;
-    if (!b.body) continue;
-    if (rb.centerOfMass != b.comField && b.autoCom && rb.automaticCenterOfMass) rb.automaticCenterOfMass = false;
-    if (rb.isKinematic != b.kinematic || rb.mass != b.mass || rb.inertiaTensor != b.inertiaTensor ||
-        rb.automaticCenterOfMass != b.autoCom || rb.centerOfMass != b.comField) {
-      b.needsRebuild = true;
-      TakeBodyOut(b);
-      dirty_ = true;
-      continue;
-    }
-    if (rb.useGravity != b.useGravity) {
-      b.useGravity = rb.useGravity;
-      ApplyGravity(*b.body, rb.useGravity, settings_.gravity);
-    }
-    if (rb.constraints != b.constraints) {
-      b.constraints = rb.constraints;
-      ApplyConstraints(*b.body, rb.constraints);
-    }
-  }
-  for (size_t i = 0; i < joints_.size(); ++i) {
-    if (i + 2 * kAhead < joints_.size()) Prefetch(joints_[i + 2 * kAhead].get());
-    if (i + kAhead < joints_.size()) Prefetch(joints_[i + kAhead]->joint);
-    JointProxy& j = *joints_[i];
-    const Joint& h = *j.joint;
-    if (j.needsBuild) {
-      dirty_ = true;
-      continue;
-    }
-    if (h.connectedBody.handle() != j.connected || h.anchor != j.anchor || h.axis != j.axis ||
-        h.autoConfigureConnectedAnchor != j.autoAnchor ||
-        (!h.autoConfigureConnectedAnchor && h.connectedAnchor != j.connectedAnchor) ||
-        h.enableCollision != j.enableCollision || (j.cone && j.cone->swingAxis != j.swingAxis)) {
-      RemoveJointConstraint(j);
-      j.needsBuild = true;
-      dirty_ = true;
-      continue;
-    }
-    if (const HingeJoint* hinge = j.hinge) {
-      if (hinge->useMotor != j.useMotor || hinge->useSpring != j.useSpring || hinge->useLimits != j.useLimits ||
-          !(hinge->motor == j.motor) || !(hinge->spring == j.spring) || !(hinge->limits == j.limits)) {
-        ApplyDrives(j);
-      }
-    } else if (const ConeTwistJoint* cone = j.cone) {
-      if (cone->twistMin != j.twistMin || cone->twistMax != j.twistMax || cone->swing1Limit != j.swing1 ||
-          cone->swing2Limit != j.swing2) {
-        ApplyConeLimits(j);
-      }
-    }
+// Which colliders the step looks at for which reason. Only a change of attachment or of the
+// set of colliders changes these parts, so they are taken again only then.
+void WorldImpl::SortColliderRoles() {
+  rolesStale_ = false;
+  // Room for every collider in each list, taken while colliders come and go, not in a step
+  // that happens to change many at once.
+  for (auto* list : {&changedColliders_, &pollColliders_, &childColliders_}) list->reserve(colliders_.size());
+  loose_.reserve(colliders_.size());
+  layers_.reserve(colliders_.size());
+  loose_.clear();
+  childColliders_.clear();
+  polledShapes_.clear();
+  layers_.clear();
+  for (auto& pp : colliders_) {
+    ColliderProxy& p = *pp;
+    if (!p.body) loose_.push_back({p.transform, &p});
+    if (p.body && p.transform != p.body->transform) childColliders_.push_back(&p);
+    if (p.character || p.terrain) polledShapes_.push_back(&p);
+    // From what the world last applied, so that a write before this pass is still seen.
+    layers_.push_back({&p.collider->gameObject().layer, p.settings.layer, &p});
   }
 }
 
+// What game code changed since the last step. Setters hand over the components whose
+// settings changed; the Transforms and layers, written without the world knowing, are looked
+// at as cheaply as they allow: every collider's layer, the placement of colliders on child
+// objects of bodies only while anything moved since the write-back, and every collider's
+// placement only after a scale or parent changed. Changes are taken up in
+// the order the components entered the world, colliders first, then bodies, then joints, so
+// that Bullet sees its objects taken out and put back in the same order every run.
+void WorldImpl::PollChanges() {
+  if (rolesStale_) SortColliderRoles();
+  // World scales change only with a scale write or a change of parent somewhere.
+  const bool reparented = Transform::ParentClock() != parentClockPolled_;
+  const bool rescaled = Transform::ScaleClock() != scaleClockPolled_ || reparented;
+  scaleClockPolled_ = Transform::ScaleClock();
+  parentClockPolled_ = Transform::ParentClock();
+  // The placement, parent and scale of colliders only change by game code's writes (the
+  // write-back moves bodies, never a collider relative to its body nor any scale).
+  const bool anyMoved = Transform::Clock() != afterWrite_;
+  std::vector<ColliderProxy*>& visit = pollColliders_;
+  visit.clear();
+  const auto add = [&](ColliderProxy& p) {
+    if (p.queued) return;
+    p.queued = true;
+    visit.push_back(&p);
+  };
+  for (ColliderProxy* p : changedColliders_) visit.push_back(p);
+  changedColliders_.clear();
+  const size_t count = layers_.size();
+  for (size_t i = 0; i < count; ++i) {
+    if (i + 2 * kAhead < count) Prefetch(layers_[i + 2 * kAhead].layer);
+    LayerWatch& w = layers_[i];
+    if (*w.layer == w.seen) continue;
+    w.seen = *w.layer;
+    add(*w.proxy);
+  }
+  for (ColliderProxy* p : polledShapes_) add(*p);
+  if (rescaled) {
+    // A scale or a parent changed somewhere: any collider that moved may have its share.
+    for (auto& p : colliders_) {
+      if (p->transform->MovedSince(afterWrite_)) add(*p);
+    }
+  } else if (anyMoved) {
+    for (ColliderProxy* p : childColliders_) {
+      if (p->transform->MovedSince(afterWrite_)) add(*p);
+    }
+  }
+  std::sort(visit.begin(), visit.end(), [](const ColliderProxy* a, const ColliderProxy* b) { return a->order < b->order; });
+  for (ColliderProxy* p : visit) {
+    p->queued = false;
+    PollCollider(*p, rescaled);
+  }
+  visit.clear();
+
+  std::sort(changedBodies_.begin(), changedBodies_.end(),
+            [](const BodyProxy* a, const BodyProxy* b) { return a->order < b->order; });
+  for (BodyProxy* b : changedBodies_) {
+    b->queued = false;
+    PollBody(*b);
+  }
+  changedBodies_.clear();
+
+  // A joint waiting for its bodies is tried again at every step's second Flush.
+  if (jointsWaiting_) dirty_ = true;
+  std::sort(changedJoints_.begin(), changedJoints_.end(),
+            [](const JointProxy* a, const JointProxy* b) { return a->order < b->order; });
+  for (JointProxy* j : changedJoints_) {
+    j->queued = false;
+    PollJoint(*j);
+  }
+  changedJoints_.clear();
+}
+
+void WorldImpl::PollCollider(ColliderProxy& p, bool rescaled) {
+  Collider& c = *p.collider;
+  const Transform& t = *p.transform;
+  const bool moved = t.MovedSince(afterWrite_);
+  if (moved && t.Parent() != p.parentSeen) attachDirty_ = dirty_ = true;
+  bool rebuild = false;
+  if (c.isTrigger() != p.settings.trigger) {
+    p.settings.trigger = c.isTrigger();
+    rebuild = true;
+  }
+  if (p.shapeBuilt) {
+    if (!(c.Shape() == p.settings.spec)) rebuild = true;
+    if (moved && rescaled && ReadShapeScale(p) != p.settings.scale) rebuild = true;
+  }
+  // A collider on a child object that moved relative to its body: carried along by a move of
+  // the body or above it, it keeps its place on the body unless a scale changed.
+  if (moved && p.body && p.body->rb && &t != p.body->transform &&
+      (rescaled || !KeptUnder(t, *p.body->transform, afterWrite_))) {
+    const btTransform rel = RelativePose(t, *p.body->transform);
+    if (ToRt(rel.getOrigin()) != p.relPosSeen || ToRt(rel.getRotation()) != p.relRotSeen) rebuild = true;
+  }
+  const int layer = c.gameObject().layer;
+  const bool layerChanged = layer != p.settings.layer;
+  p.settings.layer = layer;
+  if (rebuild) {
+    if (p.body) {
+      p.body->needsRebuild = true;
+      TakeBodyOut(*p.body);
+      RemoveOwnObject(p);
+    } else if (p.objectInWorld || p.shapeBuilt) {
+      RemoveOwnObject(p);
+      p.needsObject = true;
+    }
+    dirty_ = true;
+  } else if (layerChanged) {
+    Refilter(p);
+  }
+}
+
+void WorldImpl::PollBody(BodyProxy& b) {
+  const Rigidbody& rb = *b.rb;
+  if (!b.body) return;
+  if (rb.isKinematic() != b.kinematic || rb.mass() != b.mass || rb.inertiaTensor() != b.inertiaTensor ||
+      rb.automaticCenterOfMass() != b.autoCom || rb.centerOfMass() != b.comField) {
+    b.needsRebuild = true;
+    TakeBodyOut(b);
+    dirty_ = true;
+    return;
+  }
+  if (rb.useGravity() != b.useGravity) {
+    b.useGravity = rb.useGravity();
+    ApplyGravity(*b.body, b.useGravity, settings_.gravity);
+  }
+  if (rb.constraints() != b.constraints) {
+    b.constraints = rb.constraints();
+    ApplyConstraints(*b.body, b.constraints);
+  }
+}
+
+void WorldImpl::PollJoint(JointProxy& j) {
+  const Joint& h = *j.joint;
+  if (j.needsBuild) {
+    dirty_ = true;
+    return;
+  }
+  if (h.connectedBody().handle() != j.connected || h.anchor() != j.anchor || h.axis() != j.axis ||
+      h.autoConfigureConnectedAnchor() != j.autoAnchor ||
+      (!h.autoConfigureConnectedAnchor() && h.connectedAnchor() != j.connectedAnchor) ||
+      h.enableCollision() != j.enableCollision || (j.cone && j.cone->swingAxis() != j.swingAxis)) {
+    RemoveJointConstraint(j);
+    j.needsBuild = true;
+    dirty_ = true;
+    return;
+  }
+  if (const ConeTwistJoint* cone = j.cone) {
+    if (cone->twistMin() != j.twistMin || cone->twistMax() != j.twistMax || cone->swing1Limit() != j.swing1 ||
+        cone->swing2Limit() != j.swing2) {
+      ApplyConeLimits(j);
+    }
+  }
+}
 
 // A body whose Transform game code moved goes there. Moving a body moves the bodies hung under
 // it in the hierarchy with it (a vehicle turned by its root, its wheels and arms jointed under
@@ -317,6 +373,7 @@ void WorldImpl::CarryWith(BodyProxy& b, const BodyProxy& carrier) {
 }
 
 void WorldImpl::SyncBeforeStep(float dt) {
+  if (rolesStale_) SortColliderRoles();
   // Nothing below moves a Transform, so parents' frames hold for the whole pass.
   frames_.Forget();
   // Carriers are known while the write order holds (parents first, no body come or gone, no
@@ -370,19 +427,19 @@ void WorldImpl::SyncBeforeStep(float dt) {
     b.preAngular = body.getAngularVelocity();
     b.preCom = body.getCenterOfMassPosition();
   }
+  // Colliders without a body follow their Transforms; those nobody moved cost one look.
   const int bounded = BoundsTag(steps_);
-  for (size_t i = 0; i < colliders_.size(); ++i) {
-    if (i + 3 * kAhead < colliders_.size()) Prefetch(colliders_[i + 3 * kAhead].get());
-    if (i + 2 * kAhead < colliders_.size()) Prefetch(colliders_[i + 2 * kAhead]->transform);
-    if (i + kAhead < colliders_.size()) {
-      const ColliderProxy& ahead = *colliders_[i + kAhead];
-      Prefetch(ahead.transform->Parent());
-      Prefetch(ahead.object.get());
+  const size_t looseCount = loose_.size();
+  for (size_t i = 0; i < looseCount; ++i) {
+    if (i + 2 * kAhead < looseCount) Prefetch(loose_[i + 2 * kAhead].transform);
+    if (i + kAhead < looseCount && loose_[i + kAhead].transform->MovedSince(beforeWrite_)) {
+      Prefetch(loose_[i + kAhead].proxy);
+      Prefetch(loose_[i + kAhead].transform->Parent());
     }
-    ColliderProxy& p = *colliders_[i];
-    if (p.body || !p.objectInWorld) continue;
-    const Transform& t = *p.transform;
+    const Transform& t = *loose_[i].transform;
     if (!t.MovedSince(beforeWrite_)) continue;
+    ColliderProxy& p = *loose_[i].proxy;
+    if (!p.objectInWorld) continue;
     const Vec3 pos = frames_.Position(t);
     const Quat rot = frames_.Rotation(t);
     if (pos == p.posSeen && rot == p.rotSeen) continue;

@@ -118,6 +118,14 @@ WorldImpl::WorldImpl(Engine& engine) : engine_(engine) {
   bodies_.reserve(128);
   joints_.reserve(64);
   writeOrder_.reserve(128);
+  changedColliders_.reserve(256);
+  changedBodies_.reserve(128);
+  changedJoints_.reserve(64);
+  pollColliders_.reserve(256);
+  loose_.reserve(256);
+  childColliders_.reserve(64);
+  polledShapes_.reserve(8);
+  layers_.reserve(256);
   touches_.reserve(256);
   sortedFrom_.reserve(256);
   sortOrder_.reserve(256);
@@ -156,12 +164,13 @@ void WorldImpl::AddCollider(Collider& c) {
   p->collider = &c;
   p->transform = &c.transform();
   p->id = c.CreationOrder();
+  p->order = ++registrations_;
   p->character = dynamic_cast<CharacterController*>(&c) != nullptr;
   p->terrain = dynamic_cast<TerrainCollider*>(&c) != nullptr;
   p->settings = ReadShapeSettings(*p);
   c.proxy_ = p.get();
   colliders_.push_back(std::move(p));
-  attachDirty_ = dirty_ = true;
+  attachDirty_ = dirty_ = rolesStale_ = true;
 }
 
 void WorldImpl::RemoveCollider(Collider& c) {
@@ -170,6 +179,8 @@ void WorldImpl::RemoveCollider(Collider& c) {
   Detach(*p);
   ForgetPairsOf(p->id);
   c.proxy_ = nullptr;
+  if (p->queued) std::erase(changedColliders_, p);
+  rolesStale_ = true;
   std::erase_if(colliders_, [p](const auto& x) { return x.get() == p; });
 }
 
@@ -180,9 +191,14 @@ void WorldImpl::AddBody(Rigidbody& rb) {
   b->rb = &rb;
   b->transform = &rb.transform();
   b->id = rb.CreationOrder();
+  b->order = ++registrations_;
+  b->drag = rb.drag();
+  b->angularDrag = rb.angularDrag();
+  b->spinLimit = rb.maxAngularVelocity();
   b->empty = std::make_unique<btEmptyShape>();
   rb.proxy_ = b.get();
   bodies_.push_back(std::move(b));
+  changedBodies_.reserve(bodies_.size());
   attachDirty_ = dirty_ = true;
 }
 
@@ -203,8 +219,9 @@ void WorldImpl::RemoveBody(Rigidbody& rb) {
   }
   TakeBodyOut(*b);
   rb.proxy_ = nullptr;
+  if (b->queued) std::erase(changedBodies_, b);
   std::erase_if(bodies_, [b](const auto& x) { return x.get() == b; });
-  attachDirty_ = dirty_ = true;
+  attachDirty_ = dirty_ = rolesStale_ = true;
 }
 
 void WorldImpl::AddJoint(Joint& j) {
@@ -215,8 +232,10 @@ void WorldImpl::AddJoint(Joint& j) {
   p->hinge = dynamic_cast<HingeJoint*>(&j);
   p->cone = dynamic_cast<ConeTwistJoint*>(&j);
   p->id = j.CreationOrder();
+  p->order = ++registrations_;
   j.proxy_ = p.get();
   joints_.push_back(std::move(p));
+  changedJoints_.reserve(joints_.size());
   dirty_ = true;
 }
 
@@ -225,7 +244,29 @@ void WorldImpl::RemoveJoint(Joint& j) {
   if (!p) return;
   RemoveJointConstraint(*p);
   j.proxy_ = nullptr;
+  if (p->queued) std::erase(changedJoints_, p);
   std::erase_if(joints_, [p](const auto& x) { return x.get() == p; });
+}
+
+namespace {
+template <class Proxy>
+void Queue(Proxy& p, std::vector<Proxy*>& list) {
+  if (p.queued) return;
+  p.queued = true;
+  list.push_back(&p);
+}
+}  // namespace
+
+void WorldImpl::NoteChanged(ColliderProxy& p) {
+  Queue(p, changedColliders_);
+}
+
+void WorldImpl::NoteChanged(BodyProxy& b) {
+  Queue(b, changedBodies_);
+}
+
+void WorldImpl::NoteChanged(JointProxy& j) {
+  Queue(j, changedJoints_);
 }
 
 void WorldImpl::Flush() {
@@ -233,6 +274,7 @@ void WorldImpl::Flush() {
   dirty_ = false;
   if (attachDirty_) {
     attachDirty_ = false;
+    rolesStale_ = true;
     for (auto& p : colliders_) Reattach(*p);
   }
   for (auto& b : bodies_) {
@@ -241,8 +283,10 @@ void WorldImpl::Flush() {
   for (auto& p : colliders_) {
     if (p->needsObject) BuildOwnObject(*p);
   }
+  jointsWaiting_ = false;
   for (auto& j : joints_) {
     if (j->needsBuild) BuildJoint(*j);
+    jointsWaiting_ = jointsWaiting_ || j->needsBuild;
   }
 }
 
@@ -293,20 +337,22 @@ ShapeSettings ReadShapeSettings(const ColliderProxy& p) {
   s.spec = c.Shape();
   s.scale = ReadShapeScale(p);
   s.forBody = p.body != nullptr;
-  s.trigger = c.isTrigger;
+  s.trigger = c.isTrigger();
   s.layer = c.gameObject().layer;
-  s.friction = c.friction;
-  s.bounciness = c.bounciness;
+  s.friction = c.friction();
+  s.bounciness = c.bounciness();
   return s;
 }
 
-// Before a collider goes into the world: its trigger flag and layer as they are now, its
-// shape rebuilt if the geometry changed. (Its material follows the component before every
-// step, in PollChanges.)
+// Before a collider goes into the world: its trigger flag, layer and material as they are
+// now, its shape rebuilt if the geometry changed. (The material's setters keep it current
+// from then on.)
 void WorldImpl::TakeShapeSettings(ColliderProxy& p) {
   const ShapeSettings wanted = ReadShapeSettings(p);
   p.settings.trigger = wanted.trigger;
   p.settings.layer = wanted.layer;
+  p.settings.friction = wanted.friction;
+  p.settings.bounciness = wanted.bounciness;
   BuildShapeIfNeeded(p, wanted);
 }
 
@@ -580,7 +626,7 @@ ColliderProxy* WorldImpl::ColliderOfWrapper(const btCollisionObjectWrapper* wrap
 bool WorldImpl::QueryAccepts(const ColliderProxy& c, LayerMask mask, QueryTriggers triggers) const {
   // The component's own switches, so a query right after game code changed them agrees.
   if (!(mask & LayerBit(c.collider->gameObject().layer))) return false;
-  if (!c.collider->isTrigger) return true;
+  if (!c.collider->isTrigger()) return true;
   return triggers == QueryTriggers::Collide || (triggers == QueryTriggers::UseGlobal && settings_.queriesHitTriggers);
 }
 

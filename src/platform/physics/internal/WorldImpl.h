@@ -86,6 +86,8 @@ struct ColliderProxy {
   Transform* parentSeen = nullptr;
   BodyProxy* body = nullptr;  // the body it moves with, null when static
   uint64_t id = 0;  // the collider's creation order: events and overlaps sort by it
+  uint64_t order = 0;   // when it entered the world: changes are taken up in this order
+  bool queued = false;  // waits in the world's list of colliders to look at before the step
   bool character = false;
   bool terrain = false;
 
@@ -124,6 +126,8 @@ struct BodyProxy {
   Rigidbody* rb = nullptr;
   Transform* transform = nullptr;  // the body's own, for the per-step reads and writes
   uint64_t id = 0;
+  uint64_t order = 0;   // when it entered the world: changes are taken up in this order
+  bool queued = false;  // waits in the world's list of bodies to look at before the step
   std::unique_ptr<btRigidBody> body;
   std::unique_ptr<btCompoundShape> compound;
   std::unique_ptr<btEmptyShape> empty;
@@ -142,8 +146,8 @@ struct BodyProxy {
   int constraints = 0;
   bool autoCom = true;
   Vec3 comField{0, 0, 0};
-  // The component's per-step numbers, copied when the fields are read each step, so that the
-  // passes around Bullet's step stay off the component.
+  // The component's per-step numbers, copied by its setters, so that the passes around
+  // Bullet's step stay off the component.
   float drag = 0, angularDrag = 0;  // 1/s
   float spinLimit = 7;              // rad/s, negative: none
 
@@ -199,6 +203,8 @@ struct JointProxy {
   HingeJoint* hinge = nullptr;     // the joint as a hinge, or null
   ConeTwistJoint* cone = nullptr;  // the joint as a cone-twist, or null
   uint64_t id = 0;
+  uint64_t order = 0;   // when it entered the world: changes are taken up in this order
+  bool queued = false;  // waits in the world's list of joints to look at before the step
   std::unique_ptr<btGeneric6DofSpring2Constraint> constraint;  // a hinge's
   std::unique_ptr<btConeTwistConstraint> coneConstraint;       // a cone-twist's
   BodyProxy* a = nullptr;
@@ -250,6 +256,12 @@ class WorldImpl {
   void RemoveBody(Rigidbody& rb);
   void AddJoint(Joint& j);
   void RemoveJoint(Joint& j);
+
+  // A setting the step reads changed on this component (its setters call this): the next
+  // PollChanges looks at it. Components nobody changed are not looked at.
+  void NoteChanged(ColliderProxy& p);
+  void NoteChanged(BodyProxy& b);
+  void NoteChanged(JointProxy& j);
 
   // Brings Bullet up to date with the components' structure (cheap when nothing changed).
   void Flush();
@@ -381,8 +393,14 @@ class WorldImpl {
   void PlaceBodyTriggers(BodyProxy& b);
   int CollisionFlagsFor(const ColliderProxy& p) const;
 
-  // Each step (WorldImpl.cpp).
+  // Each step (Step.cpp).
   void PollChanges();
+  void PollCollider(ColliderProxy& p, bool rescaled);
+  void PollBody(BodyProxy& b);
+  void PollJoint(JointProxy& j);
+  // The colliders the step looks at by their part, taken again from colliders_ when
+  // attachments or the set of colliders changed.
+  void SortColliderRoles();
   void SyncBeforeStep(float dt);
   void PlaceDynamicBody(BodyProxy& b, bool carry);
   void CarryWith(BodyProxy& b, const BodyProxy& carrier);
@@ -406,6 +424,28 @@ class WorldImpl {
   std::vector<std::unique_ptr<ColliderProxy>> colliders_;  // in order of registration
   std::vector<std::unique_ptr<BodyProxy>> bodies_;
   std::vector<std::unique_ptr<JointProxy>> joints_;
+  uint64_t registrations_ = 0;  // components that entered the world, for their `order`
+  // Components whose setters changed what the step reads, in no order until polled.
+  std::vector<ColliderProxy*> changedColliders_;
+  std::vector<BodyProxy*> changedBodies_;
+  std::vector<JointProxy*> changedJoints_;
+  bool jointsWaiting_ = false;  // some joint waits for its bodies: Flush tries again each step
+  // Colliders by their part in the step, each in the order of colliders_.
+  struct Loose {
+    const Transform* transform;  // first, so that a collider nobody moved costs one load
+    ColliderProxy* proxy;
+  };
+  struct LayerWatch {
+    const int* layer;  // the object's layer field
+    int seen;          // as it was at the last look
+    ColliderProxy* proxy;
+  };
+  std::vector<Loose> loose_;                    // without a body: follow their Transforms
+  std::vector<ColliderProxy*> childColliders_;  // on a body, from an object below the body's
+  std::vector<ColliderProxy*> polledShapes_;  // characters and terrains: fields without setters
+  std::vector<LayerWatch> layers_;            // every collider
+  bool rolesStale_ = true;
+  std::vector<ColliderProxy*> pollColliders_;  // this step's, sorted by `order`
   std::vector<std::pair<uint64_t, uint64_t>> ignored_;  // sorted (smaller id first)
   bool dirty_ = false;
   bool attachDirty_ = false;

@@ -79,7 +79,7 @@ void AddCapsule(DebugLines& lines, const Placement& at, const ShapeSpec& shape, 
 
 void AddCollider(DebugLines& lines, const Collider& collider) {
   const ShapeSpec shape = collider.Shape();
-  const Color colour = collider.isTrigger             ? SceneLines::kTrigger
+  const Color colour = collider.isTrigger()           ? SceneLines::kTrigger
                        : collider.attachedRigidbody() ? SceneLines::kMoving
                                                       : SceneLines::kStatic;
   const Transform& t = collider.transform();
