@@ -32,6 +32,12 @@ void WorldImpl::RemoveJointConstraint(JointProxy& j) {
   j.coneConstraint.reset();
   j.restFrameKept = false;
   j.a = j.b = nullptr;
+  NoteFreeSpin(j);
+}
+
+void WorldImpl::NoteFreeSpin(JointProxy& j) {
+  const bool member = j.constraint && j.useMotor && j.motor.freeSpin;
+  if (member != j.freeSpinListed) freeSpinStale_ = true;
 }
 
 void WorldImpl::BuildJoint(JointProxy& j) {
@@ -181,6 +187,7 @@ void WorldImpl::ApplyDrives(JointProxy& j) {
   c.setStiffness(3, std::max(0.0f, j.spring.spring), false);
   c.setDamping(3, std::max(0.0f, j.spring.damper), false);
   c.setEquilibriumPoint(3, Clamp(j.spring.targetPosition, -180.0f, 180.0f) * kDeg2Rad);
+  NoteFreeSpin(j);
 }
 
 float WorldImpl::JointAngle(const JointProxy& j) const {

@@ -326,8 +326,9 @@ void WorldImpl::PollJoint(JointProxy& j) {
 // Bullet's poses in this one pass, their velocities turned with it about the moved body (whose
 // own velocity is kept, as a teleport keeps it), so their joints see the assembly as it was
 // and Bullet takes up their new bounds in its step. Any other moved body is placed alone.
-void WorldImpl::PlaceDynamicBody(BodyProxy& b, bool carry) {
+void WorldImpl::PlaceDynamicBody(BodyProxy& b, bool carry, bool anyMoved) {
   b.shifted = false;
+  if (b.hasWritten && !anyMoved) return;
   const Transform& t = *b.transform;
   if (b.hasWritten && !t.MovedSince(afterWrite_)) return;
   const Vec3 p = frames_.Position(t);
@@ -380,13 +381,15 @@ void WorldImpl::SyncBeforeStep(float dt) {
   // change of parent since it was taken).
   const bool carry = !writeOrderStale_ && Transform::ParentClock() == parentClockSeen_;
   const size_t count = carry ? writeOrder_.size() : bodies_.size();
+  // While game code moved nothing since the write-back, no dynamic body's Transform needs a look.
+  const bool anyMoved = Transform::Clock() != afterWrite_;
   const auto bodyAt = [&](size_t i) -> BodyProxy& { return carry ? *writeOrder_[i] : *bodies_[i]; };
   for (size_t i = 0; i < count; ++i) {
     if (i + 2 * kAhead < count) Prefetch(&bodyAt(i + 2 * kAhead));
     if (i + kAhead < count) {
       const BodyProxy& ahead = bodyAt(i + kAhead);
       Prefetch(ahead.body.get());
-      Prefetch(ahead.transform);
+      if (anyMoved || ahead.kinematic) Prefetch(ahead.transform);
     }
     BodyProxy& b = bodyAt(i);
     if (!b.body || !b.inWorld) continue;
@@ -417,7 +420,7 @@ void WorldImpl::SyncBeforeStep(float dt) {
                   b.moveRot ? b.moveRotTarget : ToRt(now.getRotation()));
         b.movePos = b.moveRot = false;
       } else {
-        PlaceDynamicBody(b, carry);
+        PlaceDynamicBody(b, carry, anyMoved);
       }
       if (b.drag > 0) body.setLinearVelocity(body.getLinearVelocity() * (1.0f / (1.0f + b.drag * dt)));
       if (b.angularDrag > 0)
@@ -453,7 +456,15 @@ void WorldImpl::SyncBeforeStep(float dt) {
     p.object->setUserIndex2(bounded);
   }
   frames_.Forget();
-  for (auto& jp : joints_) {
+  if (freeSpinStale_) {
+    freeSpinStale_ = false;
+    freeSpinJoints_.clear();
+    for (auto& jp : joints_) {
+      jp->freeSpinListed = jp->constraint && jp->useMotor && jp->motor.freeSpin;
+      if (jp->freeSpinListed) freeSpinJoints_.push_back(jp.get());
+    }
+  }
+  for (JointProxy* jp : freeSpinJoints_) {
     JointProxy& j = *jp;
     if (!j.constraint || !j.useMotor || !j.motor.freeSpin) continue;
     // A free-spinning motor lets go while the hinge turns faster than asked.

@@ -236,6 +236,7 @@ void WorldImpl::AddJoint(Joint& j) {
   j.proxy_ = p.get();
   joints_.push_back(std::move(p));
   changedJoints_.reserve(joints_.size());
+  freeSpinJoints_.reserve(joints_.size());
   dirty_ = true;
 }
 
@@ -245,6 +246,7 @@ void WorldImpl::RemoveJoint(Joint& j) {
   RemoveJointConstraint(*p);
   j.proxy_ = nullptr;
   if (p->queued) std::erase(changedJoints_, p);
+  if (p->freeSpinListed) std::erase(freeSpinJoints_, p);
   std::erase_if(joints_, [p](const auto& x) { return x.get() == p; });
 }
 

@@ -221,6 +221,7 @@ struct JointProxy {
   JointSpring spring;
   JointLimits limits;
   bool motorEngaged = false;
+  bool freeSpinListed = false;  // in the world's list of free-spinning motors
   float twistMin = 0, twistMax = 0, swing1 = 0, swing2 = 0;  // degrees
   btTransform restFrameB = btTransform::getIdentity();         // a cone-twist's connected frame as built
   bool restFrameKept = false;
@@ -402,7 +403,7 @@ class WorldImpl {
   // attachments or the set of colliders changed.
   void SortColliderRoles();
   void SyncBeforeStep(float dt);
-  void PlaceDynamicBody(BodyProxy& b, bool carry);
+  void PlaceDynamicBody(BodyProxy& b, bool carry, bool anyMoved);
   void CarryWith(BodyProxy& b, const BodyProxy& carrier);
   void SyncAfterStep();
 
@@ -430,6 +431,11 @@ class WorldImpl {
   std::vector<BodyProxy*> changedBodies_;
   std::vector<JointProxy*> changedJoints_;
   bool jointsWaiting_ = false;  // some joint waits for its bodies: Flush tries again each step
+  // Built hinges whose motor spins freely, in the order of joints_: the pass before the step
+  // engages or frees each of them. Taken again from joints_ when one joins or leaves.
+  std::vector<JointProxy*> freeSpinJoints_;
+  bool freeSpinStale_ = false;
+  void NoteFreeSpin(JointProxy& j);
   // Colliders by their part in the step, each in the order of colliders_.
   struct Loose {
     const Transform* transform;  // first, so that a collider nobody moved costs one load
