@@ -381,4 +381,21 @@ TEST_F(RigidbodyTest, ALayerChangedAtRunTimeChangesWhatTheBodyMeets) {
   EXPECT_LT(ball->transform().Position().y, -0.5f) << "moved to layer 8 it falls through";
 }
 
+TEST_F(RigidbodyTest, ALayerTakenUpByARebuildAndWrittenBackBeforeTheStepIsSeen) {
+  rt::GameObject* ground = scene.Ground();
+  ground->layer = 9;
+  rt::Physics::IgnoreLayerCollision(8, 9);
+  rt::GameObject* ball = scene.Ball("Ball", {0, 0.5f, 0}, 0.5f, 1);
+  engine.RunFrames(20, kFrame);
+  // Switching the kind twice rebuilds the body at once, with the layer as it is then.
+  ball->layer = 8;
+  Body(ball)->SetIsKinematic(true);
+  Body(ball)->Velocity();
+  Body(ball)->SetIsKinematic(false);
+  Body(ball)->Velocity();
+  ball->layer = 0;
+  engine.RunFrames(30, kFrame);
+  EXPECT_NEAR(ball->transform().Position().y, 0.5f, 0.01f) << "back on layer 0 before the step, it still rests";
+}
+
 }  // namespace

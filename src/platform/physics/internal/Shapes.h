@@ -20,23 +20,24 @@ namespace rt::phys {
 // fields (spec, scale, forBody) decide whether a built shape is still good; the switches
 // (trigger, layer, material) change without rebuilding it.
 struct ShapeSettings {
-  ShapeSpec spec;         // kind, sizes and offset (object frame, before scaling)
-  Vec3 scale{1, 1, 1};    // component-wise, object frame (the object's lossy scale)
-  bool forBody = false;   // moves with a body: a triangle mesh is built as its convex hull
+  // The switches first: the pair filter and the contacts read them all the time.
   bool trigger = false;   // reports overlaps instead of colliding
   int layer = 0;          // the object's layer (0..31)
   float friction = 0.6f;  // 0 ice .. 1 rubber
   float bounciness = 0;   // 0 no bounce .. 1 keeps all speed
+  ShapeSpec spec;         // kind, sizes and offset (object frame, before scaling)
+  Vec3 scale{1, 1, 1};    // component-wise, object frame (the object's lossy scale)
+  bool forBody = false;   // moves with a body: a triangle mesh is built as its convex hull
 };
 
 // A collider's Bullet shape and the data it points into.
 struct ShapeData {
+  btTransform offset = btTransform::getIdentity();  // shape placement in the object frame (m)
   std::unique_ptr<btCollisionShape> shape;
   std::unique_ptr<btTriangleIndexVertexArray> mesh;
   std::vector<btScalar> vertices;  // x, y, z per vertex, scaled (m)
   std::vector<int> indices;
   std::vector<float> heights;                       // height field (m)
-  btTransform offset = btTransform::getIdentity();  // shape placement in the object frame (m)
   float volume = 0;                                 // m³, spreads a body's mass
   // Analytic size, for nearest points (explosions).
   ShapeSpec::Kind kind = ShapeSpec::Kind::None;

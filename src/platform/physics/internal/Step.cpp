@@ -191,7 +191,12 @@ void WorldImpl::PollChanges() {
     p.queued = true;
     visit.push_back(&p);
   };
-  for (ColliderProxy* p : changedColliders_) visit.push_back(p);
+  // What setters handed over, characters' and terrains' shapes and changed layers: their
+  // settings are compared; the others only moved.
+  for (ColliderProxy* p : changedColliders_) {
+    p->fieldsDue = true;
+    visit.push_back(p);
+  }
   changedColliders_.clear();
   const size_t count = layers_.size();
   for (size_t i = 0; i < count; ++i) {
@@ -199,23 +204,34 @@ void WorldImpl::PollChanges() {
     LayerWatch& w = layers_[i];
     if (*w.layer == w.seen) continue;
     w.seen = *w.layer;
+    w.proxy->fieldsDue = true;
     add(*w.proxy);
   }
-  for (ColliderProxy* p : polledShapes_) add(*p);
-  if (rescaled) {
-    // A scale or a parent changed somewhere: any collider that moved may have its share.
-    for (auto& p : colliders_) {
-      if (p->transform->MovedSince(afterWrite_)) add(*p);
-    }
-  } else if (anyMoved) {
-    for (ColliderProxy* p : childColliders_) {
-      if (p->transform->MovedSince(afterWrite_)) add(*p);
-    }
+  for (ColliderProxy* p : polledShapes_) {
+    p->fieldsDue = true;
+    add(*p);
   }
-  std::sort(visit.begin(), visit.end(), [](const ColliderProxy* a, const ColliderProxy* b) { return a->order < b->order; });
-  for (ColliderProxy* p : visit) {
-    p->queued = false;
-    PollCollider(*p, rescaled);
+  if (rescaled) {
+    // A scale or a parent changed somewhere: any collider that moved may have its share. The
+    // colliders come in their order already.
+    for (auto& pp : colliders_) {
+      ColliderProxy& p = *pp;
+      if (!p.queued && !p.transform->MovedSince(afterWrite_)) continue;
+      p.queued = false;
+      PollCollider(p, true);
+    }
+  } else {
+    if (anyMoved) {
+      for (ColliderProxy* p : childColliders_) {
+        if (p->transform->MovedSince(afterWrite_)) add(*p);
+      }
+    }
+    std::sort(visit.begin(), visit.end(),
+              [](const ColliderProxy* a, const ColliderProxy* b) { return a->order < b->order; });
+    for (ColliderProxy* p : visit) {
+      p->queued = false;
+      PollCollider(*p, false);
+    }
   }
   visit.clear();
 
@@ -238,18 +254,22 @@ void WorldImpl::PollChanges() {
   changedJoints_.clear();
 }
 
+// Settings are compared only where they may have changed (fieldsDue); a collider that only
+// moved has its parent, scale and place on its body looked at.
 void WorldImpl::PollCollider(ColliderProxy& p, bool rescaled) {
   Collider& c = *p.collider;
   const Transform& t = *p.transform;
+  const bool fields = p.fieldsDue;
+  p.fieldsDue = false;
   const bool moved = t.MovedSince(afterWrite_);
   if (moved && t.Parent() != p.parentSeen) attachDirty_ = dirty_ = true;
   bool rebuild = false;
-  if (c.isTrigger() != p.settings.trigger) {
+  if (fields && c.isTrigger() != p.settings.trigger) {
     p.settings.trigger = c.isTrigger();
     rebuild = true;
   }
   if (p.shapeBuilt) {
-    if (!(c.Shape() == p.settings.spec)) rebuild = true;
+    if (fields && !(c.Shape() == p.settings.spec)) rebuild = true;
     if (moved && rescaled && ReadShapeScale(p) != p.settings.scale) rebuild = true;
   }
   // A collider on a child object that moved relative to its body: carried along by a move of
@@ -259,7 +279,8 @@ void WorldImpl::PollCollider(ColliderProxy& p, bool rescaled) {
     const btTransform rel = RelativePose(t, *p.body->transform);
     if (ToRt(rel.getOrigin()) != p.relPosSeen || ToRt(rel.getRotation()) != p.relRotSeen) rebuild = true;
   }
-  const int layer = c.gameObject().layer;
+  // A layer the watch did not see change is the one applied.
+  const int layer = fields ? c.gameObject().layer : p.settings.layer;
   const bool layerChanged = layer != p.settings.layer;
   p.settings.layer = layer;
   if (rebuild) {
@@ -434,10 +455,17 @@ void WorldImpl::SyncBeforeStep(float dt) {
   const int bounded = BoundsTag(steps_);
   const size_t looseCount = loose_.size();
   for (size_t i = 0; i < looseCount; ++i) {
-    if (i + 2 * kAhead < looseCount) Prefetch(loose_[i + 2 * kAhead].transform);
+    if (i + 3 * kAhead < looseCount) Prefetch(loose_[i + 3 * kAhead].transform);
+    if (i + 2 * kAhead < looseCount && loose_[i + 2 * kAhead].transform->MovedSince(beforeWrite_)) {
+      Prefetch(loose_[i + 2 * kAhead].proxy);
+      Prefetch(loose_[i + 2 * kAhead].transform->Parent());
+    }
+    // A collider that moved has its object placed: its pose spans the object's first lines.
     if (i + kAhead < looseCount && loose_[i + kAhead].transform->MovedSince(beforeWrite_)) {
-      Prefetch(loose_[i + kAhead].proxy);
-      Prefetch(loose_[i + kAhead].transform->Parent());
+      if (const btCollisionObject* o = loose_[i + kAhead].proxy->object.get()) {
+        Prefetch(o);
+        Prefetch(reinterpret_cast<const char*>(o) + 64);
+      }
     }
     const Transform& t = *loose_[i].transform;
     if (!t.MovedSince(beforeWrite_)) continue;

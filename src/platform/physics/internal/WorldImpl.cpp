@@ -352,6 +352,8 @@ ShapeSettings ReadShapeSettings(const ColliderProxy& p) {
 void WorldImpl::TakeShapeSettings(ColliderProxy& p) {
   const ShapeSettings wanted = ReadShapeSettings(p);
   p.settings.trigger = wanted.trigger;
+  // The layer watch compares with the layer applied: taken again when that changes here.
+  if (wanted.layer != p.settings.layer) rolesStale_ = true;
   p.settings.layer = wanted.layer;
   p.settings.friction = wanted.friction;
   p.settings.bounciness = wanted.bounciness;

@@ -78,40 +78,44 @@ struct TerrainTriangle {
   float lo[2] = {0, 0}, hi[2] = {0, 0};  // its shadow's box on the level plane (world x, z; m)
 };
 
-struct ColliderProxy {
-  WorldImpl* world = nullptr;
-  ColliderProxy* self = this;  // so a lone collider can be viewed as a list of one
-  Collider* collider = nullptr;
+// Proxies start on a cache line of their own with what every step reads: the pass that
+// follows Transforms, the pair filter, the contact callbacks and the events find it there
+// (the rest is read when something changes).
+struct alignas(64) ColliderProxy {
   Transform* transform = nullptr;  // the collider's own, for the per-step reads
-  Transform* parentSeen = nullptr;
-  BodyProxy* body = nullptr;  // the body it moves with, null when static
-  uint64_t id = 0;  // the collider's creation order: events and overlaps sort by it
-  uint64_t order = 0;   // when it entered the world: changes are taken up in this order
-  bool queued = false;  // waits in the world's list of colliders to look at before the step
+  // Own collision object (static colliders, triggers, characters).
+  std::unique_ptr<btCollisionObject> object;
+  BodyProxy* body = nullptr;   // the body it moves with, null when static
+  ColliderProxy* self = this;  // so a lone collider can be viewed as a list of one
+  bool objectInWorld = false;
+  // A static collider seen to move (a hit zone carried by an animal, a door): from then on
+  // its object is a kinematic one that Bullet keeps in the broadphase's moving set, rather
+  // than one taken out of the resting set and put back each time it moves.
+  bool moves = false;
   bool character = false;
   bool terrain = false;
+  bool queued = false;  // waits in the world's list of colliders to look at before the step
+  bool fieldsDue = false;  // its settings or layer may have changed, not only its placement
+  bool needsObject = false;
+  bool shapeBuilt = false;
+  Vec3 posSeen{0, 0, 0};
+  Quat rotSeen{1, 0, 0, 0};
 
   // What the shape was built from, and its switches as last applied.
   ShapeSettings settings;
-  bool shapeBuilt = false;
   ShapeData shape;
+
+  WorldImpl* world = nullptr;
+  Collider* collider = nullptr;
+  Transform* parentSeen = nullptr;
+  uint64_t id = 0;     // the collider's creation order: events and overlaps sort by it
+  uint64_t order = 0;  // when it entered the world: changes are taken up in this order
 
   // The shape's frame relative to the body's object (m, unscaled), for attached colliders.
   btTransform local = btTransform::getIdentity();
   Vec3 relPosSeen{0, 0, 0};
   Quat relRotSeen{1, 0, 0, 0};
   int childIndex = -1;  // solid attached colliders: index among the body's solids
-
-  // Own collision object (static colliders, triggers, characters).
-  std::unique_ptr<btCollisionObject> object;
-  bool objectInWorld = false;
-  bool needsObject = false;
-  // A static collider seen to move (a hit zone carried by an animal, a door): from then on
-  // its object is a kinematic one that Bullet keeps in the broadphase's moving set, rather
-  // than one taken out of the resting set and put back each time it moves.
-  bool moves = false;
-  Vec3 posSeen{0, 0, 0};
-  Quat rotSeen{1, 0, 0, 0};
 };
 
 // The collider's shape settings as its component and object have them now. Terrains and
@@ -121,55 +125,58 @@ ShapeSettings ReadShapeSettings(const ColliderProxy& p);
 // The scale part of those settings alone (ReadShapeSettings(p).scale).
 Vec3 ReadShapeScale(const ColliderProxy& p);
 
-struct BodyProxy {
-  WorldImpl* world = nullptr;
-  Rigidbody* rb = nullptr;
-  Transform* transform = nullptr;  // the body's own, for the per-step reads and writes
-  uint64_t id = 0;
-  uint64_t order = 0;   // when it entered the world: changes are taken up in this order
-  bool queued = false;  // waits in the world's list of bodies to look at before the step
+// What the passes around Bullet's step read and write of every body comes first, on as few
+// cache lines as it fits.
+struct alignas(64) BodyProxy {
   std::unique_ptr<btRigidBody> body;
-  std::unique_ptr<btCompoundShape> compound;
-  std::unique_ptr<btEmptyShape> empty;
-  std::vector<ColliderProxy*> solids;
-  std::vector<ColliderProxy*> triggers;
-  Vec3 com{0, 0, 0};  // centre of mass in the object frame (m)
-  bool usesCompound = false;
-  bool needsRebuild = true;
-  bool inWorld = false;
-
-  // Settings as last applied.
-  float mass = 1;
-  Vec3 inertiaTensor{0, 0, 0};
-  bool kinematic = false;
-  bool useGravity = true;
-  int constraints = 0;
-  bool autoCom = true;
-  Vec3 comField{0, 0, 0};
-  // The component's per-step numbers, copied by its setters, so that the passes around
-  // Bullet's step stay off the component.
-  float drag = 0, angularDrag = 0;  // 1/s
-  float spinLimit = 7;              // rad/s, negative: none
-
-  // Transform pose after the last write-back, to notice game code moving it.
-  Vec3 writtenPos{0, 0, 0};
-  Quat writtenRot{1, 0, 0, 0};
-  bool hasWritten = false;
-  bool movePos = false, moveRot = false, movedThisStep = false;
-  bool placed = false;  // a kinematic body placed at its Transform since it was built
-  Vec3 moveTarget{0, 0, 0};
-  Quat moveRotTarget{1, 0, 0, 0};
+  Transform* transform = nullptr;  // the body's own, for the per-step reads and writes
   // Moving an assembly: the nearest dynamic body above this one in the hierarchy (taken with
   // the write order), and this step's rigid motion of the assembly, if game code moved it: the
   // turn and shift of Bullet's poses, and the velocities of the body it was moved through
   // (its "mover", whose own velocity is kept) at its centre of mass before the move.
   BodyProxy* carrier = nullptr;
+  bool inWorld = false;
+  bool kinematic = false;  // as last applied
+  bool hasWritten = false;
+  bool movePos = false, moveRot = false, movedThisStep = false;
+  bool placed = false;  // a kinematic body placed at its Transform since it was built
   bool shifted = false;
-  btTransform shift = btTransform::getIdentity();
-  btVector3 moverCom{0, 0, 0}, moverLinear{0, 0, 0}, moverAngular{0, 0, 0};
+  // The component's per-step numbers, copied by its setters, so that the passes around
+  // Bullet's step stay off the component.
+  float drag = 0, angularDrag = 0;  // 1/s
+  float spinLimit = 7;              // rad/s, negative: none
+  Vec3 com{0, 0, 0};  // centre of mass in the object frame (m)
+  // Transform pose after the last write-back, to notice game code moving it.
+  Vec3 writtenPos{0, 0, 0};
+  Quat writtenRot{1, 0, 0, 0};
+  std::vector<ColliderProxy*> triggers;
   // Velocities before the step, for collision relative velocities.
   btVector3 preLinear{0, 0, 0}, preAngular{0, 0, 0};
   btVector3 preCom{0, 0, 0};
+
+  WorldImpl* world = nullptr;
+  Rigidbody* rb = nullptr;
+  uint64_t id = 0;
+  uint64_t order = 0;   // when it entered the world: changes are taken up in this order
+  bool queued = false;  // waits in the world's list of bodies to look at before the step
+  bool usesCompound = false;
+  bool needsRebuild = true;
+  std::unique_ptr<btCompoundShape> compound;
+  std::unique_ptr<btEmptyShape> empty;
+  std::vector<ColliderProxy*> solids;
+
+  // Settings as last applied.
+  float mass = 1;
+  Vec3 inertiaTensor{0, 0, 0};
+  bool useGravity = true;
+  int constraints = 0;
+  bool autoCom = true;
+  Vec3 comField{0, 0, 0};
+
+  Vec3 moveTarget{0, 0, 0};
+  Quat moveRotTarget{1, 0, 0, 0};
+  btTransform shift = btTransform::getIdentity();
+  btVector3 moverCom{0, 0, 0}, moverLinear{0, 0, 0}, moverAngular{0, 0, 0};
   int depth = 0;
 };
 
