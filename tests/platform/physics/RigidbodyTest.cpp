@@ -17,6 +17,15 @@ class RigidbodyTest : public testing::Test {
  protected:
   rt::Engine engine;
   SceneBuilder scene{engine};
+
+  // A ground on layer 9, which layer 8 does not meet, and a ball on layer 0 left to settle on it.
+  rt::GameObject* BallOnLayeredGround() {
+    scene.Ground()->layer = 9;
+    rt::Physics::IgnoreLayerCollision(8, 9);
+    rt::GameObject* ball = scene.Ball("Ball", {0, 0.5f, 0}, 0.5f, 1);
+    engine.RunFrames(20, kFrame);
+    return ball;
+  }
 };
 
 TEST_F(RigidbodyTest, ABodyFallingFromRestForOneSecondDropsAboutFourPointNineMetres) {
@@ -367,11 +376,7 @@ TEST_F(RigidbodyTest, FrictionAndBouncinessAreAveragedBetweenTheTwoColliders) {
 }
 
 TEST_F(RigidbodyTest, ALayerChangedAtRunTimeChangesWhatTheBodyMeets) {
-  rt::GameObject* ground = scene.Ground();
-  ground->layer = 9;
-  rt::Physics::IgnoreLayerCollision(8, 9);
-  rt::GameObject* ball = scene.Ball("Ball", {0, 0.5f, 0}, 0.5f, 1);
-  engine.RunFrames(20, kFrame);
+  rt::GameObject* ball = BallOnLayeredGround();
   EXPECT_NEAR(ball->transform().Position().y, 0.5f, 0.01f) << "on layer 0 it rests on the ground";
   const rt::Bounds b = ball->GetComponent<rt::Collider>()->bounds();
   EXPECT_NEAR(b.center.y, 0.5f, 0.01f);
@@ -382,11 +387,7 @@ TEST_F(RigidbodyTest, ALayerChangedAtRunTimeChangesWhatTheBodyMeets) {
 }
 
 TEST_F(RigidbodyTest, ALayerTakenUpByARebuildAndWrittenBackBeforeTheStepIsSeen) {
-  rt::GameObject* ground = scene.Ground();
-  ground->layer = 9;
-  rt::Physics::IgnoreLayerCollision(8, 9);
-  rt::GameObject* ball = scene.Ball("Ball", {0, 0.5f, 0}, 0.5f, 1);
-  engine.RunFrames(20, kFrame);
+  rt::GameObject* ball = BallOnLayeredGround();
   // Switching the kind twice rebuilds the body at once, with the layer as it is then.
   ball->layer = 8;
   Body(ball)->SetIsKinematic(true);
