@@ -18,7 +18,7 @@ constexpr btScalar kTouchDistance = 0.01f;
 
 btVector3 PointVelocity(const BodyProxy* b, const btVector3& point) {
   if (!b || !b->body) return btVector3(0, 0, 0);
-  return b->preLinear + b->preAngular.cross(point - b->preCom);
+  return ToBt(b->preLinear) + ToBt(b->preAngular).cross(point - ToBt(b->preCom));
 }
 
 }  // namespace

@@ -421,9 +421,9 @@ void WorldImpl::SyncBeforeStep(float dt) {
       // Kinematic bodies go where they are told; Bullet derives the velocity they push with.
       // One that nothing moved stays where it was put.
       if (b.placed && !b.movePos && !b.moveRot && !t.MovedSince(beforeWrite_)) {
-        b.preLinear = body.getLinearVelocity();
-        b.preAngular = body.getAngularVelocity();
-        b.preCom = body.getCenterOfMassPosition();
+        b.preLinear = ToRt(body.getLinearVelocity());
+        b.preAngular = ToRt(body.getAngularVelocity());
+        b.preCom = ToRt(body.getCenterOfMassPosition());
         continue;
       }
       b.placed = true;
@@ -447,9 +447,9 @@ void WorldImpl::SyncBeforeStep(float dt) {
       if (b.angularDrag > 0)
         body.setAngularVelocity(body.getAngularVelocity() * (1.0f / (1.0f + b.angularDrag * dt)));
     }
-    b.preLinear = body.getLinearVelocity();
-    b.preAngular = body.getAngularVelocity();
-    b.preCom = body.getCenterOfMassPosition();
+    b.preLinear = ToRt(body.getLinearVelocity());
+    b.preAngular = ToRt(body.getAngularVelocity());
+    b.preCom = ToRt(body.getCenterOfMassPosition());
   }
   // Colliders without a body follow their Transforms; those nobody moved cost one look.
   const int bounded = BoundsTag(steps_);

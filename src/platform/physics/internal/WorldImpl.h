@@ -87,6 +87,7 @@ struct alignas(64) ColliderProxy {
   std::unique_ptr<btCollisionObject> object;
   BodyProxy* body = nullptr;   // the body it moves with, null when static
   ColliderProxy* self = this;  // so a lone collider can be viewed as a list of one
+  uint64_t id = 0;             // the collider's creation order: events and overlaps sort by it
   bool objectInWorld = false;
   // A static collider seen to move (a hit zone carried by an animal, a door): from then on
   // its object is a kinematic one that Bullet keeps in the broadphase's moving set, rather
@@ -108,7 +109,6 @@ struct alignas(64) ColliderProxy {
   WorldImpl* world = nullptr;
   Collider* collider = nullptr;
   Transform* parentSeen = nullptr;
-  uint64_t id = 0;     // the collider's creation order: events and overlaps sort by it
   uint64_t order = 0;  // when it entered the world: changes are taken up in this order
 
   // The shape's frame relative to the body's object (m, unscaled), for attached colliders.
@@ -130,40 +130,42 @@ Vec3 ReadShapeScale(const ColliderProxy& p);
 struct alignas(64) BodyProxy {
   std::unique_ptr<btRigidBody> body;
   Transform* transform = nullptr;  // the body's own, for the per-step reads and writes
+  // Its colliders that have a shape: the solids make the body's shape (in this order when a
+  // compound), the triggers have objects of their own placed from the body's pose.
+  std::vector<ColliderProxy*> solids;
+  std::vector<ColliderProxy*> triggers;
+  // The component's per-step numbers, copied by its setters, so that the passes around
+  // Bullet's step stay off the component.
+  float drag = 0, angularDrag = 0;  // 1/s
+  float spinLimit = 7;              // rad/s, negative: none
+  bool inWorld = false;
+  bool kinematic = false;  // as last applied
+  bool usesCompound = false;
+  bool hasWritten = false;
+  bool movePos = false, moveRot = false, movedThisStep = false;
+  bool placed = false;  // a kinematic body placed at its Transform since it was built
+  bool shifted = false;
   // Moving an assembly: the nearest dynamic body above this one in the hierarchy (taken with
   // the write order), and this step's rigid motion of the assembly, if game code moved it: the
   // turn and shift of Bullet's poses, and the velocities of the body it was moved through
   // (its "mover", whose own velocity is kept) at its centre of mass before the move.
   BodyProxy* carrier = nullptr;
-  bool inWorld = false;
-  bool kinematic = false;  // as last applied
-  bool hasWritten = false;
-  bool movePos = false, moveRot = false, movedThisStep = false;
-  bool placed = false;  // a kinematic body placed at its Transform since it was built
-  bool shifted = false;
-  // The component's per-step numbers, copied by its setters, so that the passes around
-  // Bullet's step stay off the component.
-  float drag = 0, angularDrag = 0;  // 1/s
-  float spinLimit = 7;              // rad/s, negative: none
   Vec3 com{0, 0, 0};  // centre of mass in the object frame (m)
   // Transform pose after the last write-back, to notice game code moving it.
   Vec3 writtenPos{0, 0, 0};
   Quat writtenRot{1, 0, 0, 0};
-  std::vector<ColliderProxy*> triggers;
-  // Velocities before the step, for collision relative velocities.
-  btVector3 preLinear{0, 0, 0}, preAngular{0, 0, 0};
-  btVector3 preCom{0, 0, 0};
+  // Velocities before the step, for collision relative velocities (m/s, rad/s, m; world).
+  Vec3 preLinear{0, 0, 0}, preAngular{0, 0, 0};
+  Vec3 preCom{0, 0, 0};
 
   WorldImpl* world = nullptr;
   Rigidbody* rb = nullptr;
   uint64_t id = 0;
   uint64_t order = 0;   // when it entered the world: changes are taken up in this order
   bool queued = false;  // waits in the world's list of bodies to look at before the step
-  bool usesCompound = false;
   bool needsRebuild = true;
   std::unique_ptr<btCompoundShape> compound;
   std::unique_ptr<btEmptyShape> empty;
-  std::vector<ColliderProxy*> solids;
 
   // Settings as last applied.
   float mass = 1;
