@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace physicstest;
 using rt::Vec3;
 
@@ -170,6 +172,60 @@ TEST_F(QueryTest, TriangleMeshesTerrainAndHullsCollideAndAreHitByRays) {
     EXPECT_EQ(hit.collider->gameObject().name, "Hill");
     EXPECT_NEAR(hit.point.y, (x - 20) / 10.0f, 1e-3f) << "terrain height at x = " << x;
   }
+}
+
+// Rays skimming a rolling terrain, from above it, on it and below it, inside and outside its
+// grid: the world's cast, which passes over the ground it can prove it clears, finds exactly
+// what a cast against the terrain alone finds.
+TEST_F(QueryTest, RaysOverRollingTerrainFindWhatTheTerrainAloneFinds) {
+  rt::GameObject* land = engine.CreateObject("Land");
+  land->transform().SetPosition({-4, -1, 3});
+  std::vector<float> heights;
+  for (int z = 0; z < 33; ++z) {
+    for (int x = 0; x < 33; ++x)
+      heights.push_back(0.5f + 0.3f * std::sin(0.7f * static_cast<float>(x)) * std::cos(0.45f * static_cast<float>(z)) +
+                        0.15f * std::sin(0.2f * static_cast<float>(x + 2 * z)));
+  }
+  auto* terrain = land->AddComponent<rt::TerrainCollider>();
+  terrain->SetHeights(33, 33, heights, {32, 4, 32});
+  engine.Frame(kFrame);
+
+  int hits = 0, misses = 0;
+  for (float x : {-8.0f, 0.5f, 13.2f, 27.0f, 33.0f}) {
+    for (float z : {-2.0f, 6.3f, 19.7f, 40.0f}) {
+      const float ground = terrain->SampleHeight({x, 0, z});
+      for (float above : {-0.4f, 0.02f, 0.6f, 1.6f, 4.0f}) {
+        for (int yaw = 0; yaw < 8; ++yaw) {
+          for (float pitch : {-0.1f, -0.02f, 0.0f, 0.06f}) {
+            const float angle = 0.785398f * static_cast<float>(yaw) + 0.1f;
+            const Vec3 from{x, ground + above, z}, way{std::sin(angle), pitch, std::cos(angle)};
+            rt::RaycastHit inWorld, alone;
+            const bool found = rt::Physics::Raycast(from, way, inWorld, 35);
+            const bool expected = terrain->Raycast(from, way, alone, 35);
+            ASSERT_EQ(found, expected) << "from " << from.x << ", " << from.y << ", " << from.z << " yaw " << yaw
+                                       << " pitch " << pitch;
+            (found ? hits : misses)++;
+            if (!found) continue;
+            EXPECT_EQ(inWorld.distance, alone.distance) << "the same first hit, to the bit";
+            EXPECT_EQ(inWorld.point, alone.point);
+            EXPECT_EQ(inWorld.normal, alone.normal);
+            EXPECT_EQ(inWorld.collider.Get(), terrain);
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(hits, 100) << "the fixture should meet the ground often";
+  EXPECT_GT(misses, 100) << "... and pass above it often";
+
+  // Raised by 2 m, the ground stands in the way of a ray that passed above it before.
+  const Vec3 over{10, terrain->SampleHeight({10, 0, 16}) + 1.9f, 16};
+  rt::RaycastHit hit;
+  ASSERT_FALSE(rt::Physics::Raycast(over, {1, 0, 0}, hit, 12)) << "a level ray 1.9 m above the crest misses it";
+  for (float& h : heights) h += 0.5f;
+  terrain->SetHeights(33, 33, heights, {32, 4, 32});
+  engine.Frame(kFrame);
+  EXPECT_TRUE(rt::Physics::Raycast(over, {1, 0, 0}, hit, 12)) << "after the terrain rose, the same ray meets it";
 }
 
 }  // namespace

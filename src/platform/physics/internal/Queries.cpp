@@ -247,6 +247,10 @@ struct HeightField : btHeightfieldTerrainShape {
     return ((-(s.*(&HeightField::m_length)) / btScalar(2.0)) + static_cast<btScalar>(i)) *
            Scaling(s).z();
   }
+  // The heights as stored, row by row along x, when they are floats; null otherwise.
+  static const float* Floats(const btHeightfieldTerrainShape& s) {
+    return s.*(&HeightField::m_heightDataType) == PHY_FLOAT ? s.*(&HeightField::m_heightfieldDataFloat) : nullptr;
+  }
   static bool PlainSplit(const btHeightfieldTerrainShape& s) {
     return !(s.*(&HeightField::m_flipQuadEdges)) && !(s.*(&HeightField::m_useDiamondSubdivision)) &&
            !(s.*(&HeightField::m_useZigzagSubdivision)) && !(s.*(&HeightField::m_flipTriangleWinding));
@@ -962,11 +966,122 @@ void WorldImpl::ContactTest(btCollisionObject& probe, btCollisionWorld::ContactR
   else WalkBox(lo, hi, call);
 }
 
+namespace {
+
+// A ray passing this far above a cell's highest corner cannot meet its triangles, whatever the
+// rounding of the exact test (m).
+constexpr float kAboveField = 0.01f;
+
+// The highest corner of every cell of a field of float heights scaled up. A corner stands as
+// high as the field places it: its stored height less the field's centre, scaled; both keep the
+// order of heights, so the highest stored height of a cell gives its highest corner.
+void MakeFieldTops(const btHeightfieldTerrainShape& field, FieldTops& tops) {
+  const size_t width = static_cast<size_t>(HeightField::Width(field)), length = static_cast<size_t>(HeightField::Length(field));
+  tops.columns = static_cast<int>(width) - 1;
+  tops.rows = static_cast<int>(length) - 1;
+  tops.cells.resize((width - 1) * (length - 1));
+  const float* stored = HeightField::Floats(field);
+  const float centre = HeightField::Origin(field).y(), up = HeightField::Scaling(field).y();
+  std::vector<float> pairs(width);  // the higher of two rows' samples, column by column
+  for (size_t j = 0; j + 1 < length; ++j) {
+    const float* below = stored + j * width;
+    const float* above = below + width;
+    for (size_t x = 0; x < width; ++x) pairs[x] = std::max(below[x], above[x]);
+    float* row = tops.cells.data() + j * (width - 1);
+    for (size_t x = 0; x + 1 < width; ++x) row[x] = (std::max(pairs[x], pairs[x + 1]) - centre) * up;
+  }
+}
+
+// Whether the ray a + (b - a) t, 0 <= t <= 1 (x and z in cells from the field's corner, y in m),
+// passes above every cell its shadow touches. It is taken in parts no longer than a cell across
+// either way, from its start on, so a ray the ground stops near the eye is given up early; each
+// part's shadow is widened by a hundredth of a cell, far more than the rounding of either frame
+// change, and must clear the cells under it by its lower end.
+bool RayClearsTops(const FieldTops& tops, const btVector3& a, const btVector3& b) {
+  constexpr float kWider = 0.01f;  // cells
+  const float columns = static_cast<float>(tops.columns), rows = static_cast<float>(tops.rows);
+  // Only the part over the grid, and a cell round it, can meet a triangle.
+  float t0 = 0, t1 = 1;
+  const btVector3 d = b - a;
+  for (int axis : {0, 2}) {
+    const float lo = -1, hi = (axis == 0 ? columns : rows) + 1;
+    if (d[axis] == 0) {
+      if (a[axis] < lo || a[axis] > hi) return true;
+      continue;
+    }
+    float enter = (lo - a[axis]) / d[axis], leave = (hi - a[axis]) / d[axis];
+    if (enter > leave) std::swap(enter, leave);
+    t0 = std::max(t0, enter);
+    t1 = std::min(t1, leave);
+  }
+  if (!(t0 <= t1)) return true;
+  const float across = std::max(std::abs(d.x()), std::abs(d.z())) * (t1 - t0);
+  const int parts = std::max(1, static_cast<int>(std::ceil(across)));
+  const auto cell = [](float at, float count) { return static_cast<int>(std::clamp(at, 0.0f, count - 1)); };
+  btVector3 p = a.lerp(b, t0);
+  for (int k = 1; k <= parts; ++k) {
+    const btVector3 q = a.lerp(b, k == parts ? t1 : t0 + (t1 - t0) * static_cast<float>(k) / static_cast<float>(parts));
+    const float lox = std::min(p.x(), q.x()) - kWider, hix = std::max(p.x(), q.x()) + kWider;
+    const float loz = std::min(p.z(), q.z()) - kWider, hiz = std::max(p.z(), q.z()) + kWider;
+    if (hix >= 0 && hiz >= 0 && lox <= columns && loz <= rows) {
+      const float low = std::min(p.y(), q.y()) - kAboveField;
+      const int x0 = cell(lox, columns), x1 = cell(hix, columns), z0 = cell(loz, rows), z1 = cell(hiz, rows);
+      for (int z = z0; z <= z1; ++z) {
+        const float* row = tops.cells.data() + static_cast<size_t>(z) * static_cast<size_t>(tops.columns);
+        for (int x = x0; x <= x1; ++x) {
+          if (!(row[x] < low)) return false;
+        }
+      }
+    }
+    p = q;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool WorldImpl::RayClearsField(const btCollisionObject& object, const btVector3& from, const btVector3& to) {
+  const btCollisionShape* shape = object.getCollisionShape();
+  if (shape->getShapeType() != TERRAIN_SHAPE_PROXYTYPE) return false;
+  const auto& field = static_cast<const btHeightfieldTerrainShape&>(*shape);
+  if (field.getUpAxis() != 1 || HeightField::Width(field) < 2 || HeightField::Length(field) < 2 ||
+      !HeightField::Floats(field) || !(HeightField::Scaling(field).y() > 0))
+    return false;
+  // Tops made before the last shape was built may belong to a field gone since: they are made
+  // again when met, or made over for another field.
+  FieldTops* tops = nullptr;
+  for (FieldTops& kept : fieldTops_) {
+    if (kept.shape == shape && kept.shapeBuilds == shapeBuilds_) tops = &kept;
+  }
+  for (FieldTops& kept : fieldTops_) {
+    if (!tops && kept.shapeBuilds != shapeBuilds_) tops = &kept;
+  }
+  if (!tops) tops = &fieldTops_.emplace_back();
+  if (tops->shape != shape || tops->shapeBuilds != shapeBuilds_ || !(tops->scaling == field.getLocalScaling())) {
+    MakeFieldTops(field, *tops);
+    tops->shape = shape;
+    tops->shapeBuilds = shapeBuilds_;
+    tops->scaling = field.getLocalScaling();
+  }
+  // The ray in the field's frame as the exact test takes it, then in cells from its corner.
+  const btTransform toField = object.getWorldTransform().inverse();
+  const btVector3 scaling = HeightField::Scaling(field);
+  const btVector3 corner(HeightField::LineX(field, 0), 0, HeightField::LineZ(field, 0));
+  const btVector3 perCell(1 / scaling.x(), 1, 1 / scaling.z());
+  const btVector3 a = (toField * from - corner) * perCell, b = (toField * to - corner) * perCell;
+  for (int i = 0; i < 3; ++i) {
+    if (!std::isfinite(a[i]) || !std::isfinite(b[i])) return false;
+  }
+  return RayClearsTops(*tops, a, b);
+}
+
 void WorldImpl::RayTest(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& cb) {
   const btTransform start(btQuaternion::getIdentity(), from), end(btQuaternion::getIdentity(), to);
   auto visit = [&](btBroadphaseProxy* proxy) {
     auto* other = static_cast<btCollisionObject*>(proxy->m_clientObject);
     if (cb.m_closestHitFraction == 0 || !cb.needsCollision(proxy)) return;
+    // A ray that passes above the ground meets none of its triangles.
+    if (RayClearsField(*other, from, to)) return;
     btCollisionWorld::rayTestSingle(start, end, other, other->getCollisionShape(), other->getWorldTransform(), cb);
   };
   LeafCall<decltype(visit)> call(visit);

@@ -78,6 +78,16 @@ struct TerrainTriangle {
   float lo[2] = {0, 0}, hi[2] = {0, 0};  // its shadow's box on the level plane (world x, z; m)
 };
 
+// The highest corner of each of a height field's cells, made the first time a ray meets the
+// field, so that a ray passing above the ground can leave its triangles untested.
+struct FieldTops {
+  const btCollisionShape* shape = nullptr;
+  int64_t shapeBuilds = -1;  // the world's count when made: a shape built since may sit at the same address
+  btVector3 scaling{0, 0, 0};  // the field's when made
+  int columns = 0, rows = 0;   // cells across x and along z
+  std::vector<float> cells;    // row by row (m, the field's frame)
+};
+
 // Proxies start on a cache line of their own with what every step reads: the pass that
 // follows Transforms, the pair filter, the contact callbacks and the events find it there
 // (the rest is read when something changes).
@@ -557,6 +567,10 @@ class WorldImpl {
   // (from == to) that meets the box from + boxMin .. from + boxMax, as WalkBox would.
   void ScanNearby(const btVector3& from, const btVector3& to, const btVector3& boxMin, const btVector3& boxMax,
                   btDbvt::ICollide& visit) const;
+  std::vector<FieldTops> fieldTops_;
+  // Whether the ray from..to (world, m) passes above every triangle of the height field `object`
+  // holds, with room to spare; false when that cannot be shown.
+  bool RayClearsField(const btCollisionObject& object, const btVector3& from, const btVector3& to);
 };
 
 }  // namespace rt::phys
