@@ -1,7 +1,9 @@
 #include "platform/math/Math.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace rt {
 
@@ -42,6 +44,16 @@ Vec3 StablePerpendicular(Vec3 v) {
 }  // namespace
 
 Quat Euler(Vec3 degrees) {
+  // A heading alone (walkers, agents, cameras turning about up) is the common call. With pitch
+  // and roll exactly +0 and a finite yaw the product below multiplies the yaw by ones and
+  // zeros only: it keeps cos and sin of the half yaw and reads every zero as +0, so this is
+  // the same quaternion to the bit without the two other turns. Anything else (-0, a NaN or
+  // an infinity anywhere) takes the product.
+  if (std::bit_cast<uint32_t>(degrees.x) == 0 && std::bit_cast<uint32_t>(degrees.z) == 0 &&
+      std::isfinite(degrees.y)) {
+    const double half = 0.5 * degrees.y * kDeg2RadD;
+    return Quat(static_cast<float>(std::cos(half)), 0.0f, static_cast<float>(std::sin(half) + 0.0), 0.0f);
+  }
   // Half angles in double so that 90 and 180 come out as exact as a float can hold.
   const double hx = 0.5 * degrees.x * kDeg2RadD;
   const double hy = 0.5 * degrees.y * kDeg2RadD;

@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -185,6 +190,43 @@ TEST(Math, EulerRoundTripOverAGrid) {
           EXPECT_NEAR(DeltaAngle(e.z, r), 0, 1e-3f) << where;
         }
       }
+    }
+  }
+}
+
+// A heading alone takes a short way through Euler; every rotation must still carry the very
+// bits of the full yaw * pitch * roll product in double, zeros' signs and NaNs included.
+TEST(Math, EulerOfAHeadingIsTheFullProductToTheBit) {
+  const auto product = [](Vec3 degrees) {
+    constexpr double kRad = 3.14159265358979323846 / 180.0;
+    const double hx = 0.5 * degrees.x * kRad, hy = 0.5 * degrees.y * kRad, hz = 0.5 * degrees.z * kRad;
+    const glm::dquat pitch(std::cos(hx), std::sin(hx), 0, 0);
+    const glm::dquat yaw(std::cos(hy), 0, std::sin(hy), 0);
+    const glm::dquat roll(std::cos(hz), 0, 0, std::sin(hz));
+    return Quat(yaw * pitch * roll);
+  };
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  std::vector<float> yaws = {0.0f, -0.0f, 90, -90, 180, -180, 270, 360, -360, 720, kPi, -kPi, 1e-45f, -1e-45f,
+                             std::numeric_limits<float>::min(), 1e-30f, -1e-7f, 1e6f, -3.5e7f, 1e30f,
+                             std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(), inf, -inf,
+                             nan, -nan};
+  for (float y = -725; y < 725; y += 0.37f) yaws.push_back(y);
+  // Scattered bit patterns reach exponents and signs a sweep does not.
+  for (uint32_t bits = 0x1234567u, i = 0; i < 4000; ++i) {
+    bits = bits * 1664525u + 1013904223u;
+    yaws.push_back(std::bit_cast<float>(bits));
+  }
+  // Pitches and rolls of -0, tiny or not finite must keep the full product too.
+  const Vec3 others[] = {{0, 0, 0}, {-0.0f, 0, 0}, {0, 0, -0.0f}, {1e-45f, 0, 0}, {0, 0, nan}, {inf, 0, 0}, {30, 0, -15}};
+  for (const Vec3& other : others) {
+    for (float y : yaws) {
+      const Vec3 degrees{other.x, y, other.z};
+      const Quat got = Euler(degrees), want = product(degrees);
+      EXPECT_EQ(std::memcmp(&got, &want, sizeof(Quat)), 0)
+          << "Euler(" << degrees.x << ", " << y << " [0x" << std::hex << std::bit_cast<uint32_t>(y) << std::dec
+          << "], " << degrees.z << ") gave (" << got.w << ", " << got.x << ", " << got.y << ", " << got.z
+          << ") for (" << want.w << ", " << want.x << ", " << want.y << ", " << want.z << ")";
     }
   }
 }
