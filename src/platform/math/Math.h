@@ -12,6 +12,11 @@
 // give these conventions.
 
 #define GLM_ENABLE_EXPERIMENTAL
+// GLM's products and conversions are a handful of multiply-adds each: taken inline at every
+// call instead of called, with the same arithmetic and so the same numbers.
+#ifndef GLM_FORCE_INLINE
+#define GLM_FORCE_INLINE
+#endif
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
