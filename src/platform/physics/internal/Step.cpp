@@ -39,6 +39,16 @@ void Prefetch(const T* p) {
   __builtin_prefetch(p);
 }
 
+// Takes a queue of proxies in the order they entered the world, handing each to poll once.
+template <class Proxy, class Poll>
+void TakeInWorldOrder(std::vector<Proxy*>& queue, Poll&& poll) {
+  std::sort(queue.begin(), queue.end(), [](const Proxy* a, const Proxy* b) { return a->order < b->order; });
+  for (Proxy* p : queue) {
+    p->queued = false;
+    poll(*p);
+  }
+  queue.clear();
+}
 }  // namespace
 
 // Placement of `t` in the unscaled frame of its ancestor `body` (m), from local values only,
@@ -226,32 +236,15 @@ void WorldImpl::PollChanges() {
         if (p->transform->MovedSince(afterWrite_)) add(*p);
       }
     }
-    std::sort(visit.begin(), visit.end(),
-              [](const ColliderProxy* a, const ColliderProxy* b) { return a->order < b->order; });
-    for (ColliderProxy* p : visit) {
-      p->queued = false;
-      PollCollider(*p, false);
-    }
+    TakeInWorldOrder(visit, [this](ColliderProxy& p) { PollCollider(p, false); });
   }
   visit.clear();
 
-  std::sort(changedBodies_.begin(), changedBodies_.end(),
-            [](const BodyProxy* a, const BodyProxy* b) { return a->order < b->order; });
-  for (BodyProxy* b : changedBodies_) {
-    b->queued = false;
-    PollBody(*b);
-  }
-  changedBodies_.clear();
+  TakeInWorldOrder(changedBodies_, [this](BodyProxy& b) { PollBody(b); });
 
   // A joint waiting for its bodies is tried again at every step's second Flush.
   if (jointsWaiting_) dirty_ = true;
-  std::sort(changedJoints_.begin(), changedJoints_.end(),
-            [](const JointProxy* a, const JointProxy* b) { return a->order < b->order; });
-  for (JointProxy* j : changedJoints_) {
-    j->queued = false;
-    PollJoint(*j);
-  }
-  changedJoints_.clear();
+  TakeInWorldOrder(changedJoints_, [this](JointProxy& j) { PollJoint(j); });
 }
 
 // Settings are compared only where they may have changed (fieldsDue); a collider that only
