@@ -14,6 +14,7 @@
 #include "platform/ui/RectTransform.h"
 #include "support/BundledGame.h"
 #include "support/MissionScene.h"
+#include "vehicle/VehicleInput.h"
 
 #include <gtest/gtest.h>
 
@@ -136,6 +137,50 @@ TEST(ScreensTest, TheBundledLoadingScreensHaveTheirPicturesAndCoverTheEndScreen)
   ASSERT_NE(events.WidgetAt(centre), nullptr);
   EXPECT_EQ(events.WidgetAt(centre)->Path().rfind("UI/LoadingPanel", 0), 0u)
       << "Next opens the loading screen over it, not under it: " << events.WidgetAt(centre)->Path();
+}
+
+// The riding levels' on-screen controls as they ship: every button shows its picture and its
+// name, takes the pointer while nothing covers it, and lies under the mission's screens, which
+// are drawn over it and take the pointer there.
+TEST(ScreensTest, TheRidingButtonsShowTheirIconsAndLieUnderTheEndScreen) {
+  for (const int levelNumber : {5, 9, 10}) {
+    testsupport::BundledGame game;
+    game::GameManager* manager = game.PlayLevel(levelNumber);
+    ASSERT_NE(manager, nullptr);
+    game.RunFor(3.5f);  // the opening fade has cleared
+    manager->DisabelMessageBox();  // the opening message closed, as the player closes it
+    const std::vector<game::VehicleInput*> buttons = game.engine.FindObjectsOfType<game::VehicleInput>();
+    EXPECT_EQ(buttons.size(), 7u) << "level " << levelNumber << ": steering, throttles, brakes and boost";
+    rt::EventSystem& events = rt::EventSystem::Current();
+    for (const game::VehicleInput* button : buttons) {
+      const rt::GameObject& o = button->gameObject();
+      const rt::Transform* icon = o.transform().Find("Icon");
+      const rt::Image* picture = icon ? icon->gameObject().GetComponent<rt::Image>() : nullptr;
+      EXPECT_TRUE(picture && picture->sprite && !picture->sprite->file.empty())
+          << "level " << levelNumber << ": " << o.Path() << " shows no icon with a picture file";
+      const rt::Transform* label = o.transform().Find("Label");
+      const rt::Text* name = label ? label->gameObject().GetComponent<rt::Text>() : nullptr;
+      EXPECT_TRUE(name && !name->text.empty()) << "level " << levelNumber << ": " << o.Path() << " has no name";
+      EXPECT_EQ(events.HandlerAt(o.GetComponent<rt::RectTransform>()->CanvasRect().Center()), &o)
+          << "level " << levelNumber << ": " << o.Path() << " takes the pointer";
+    }
+
+    manager->MissionFailed();
+    game.RunFor(game.frame);
+    const rt::UiRect panel = game.engine.Find("UI/FailedPanel")->GetComponent<rt::RectTransform>()->CanvasRect();
+    int covered = 0;
+    for (const game::VehicleInput* button : buttons) {
+      const rt::Vec2 centre = button->gameObject().GetComponent<rt::RectTransform>()->CanvasRect().Center();
+      if (!panel.Contains(centre)) continue;
+      ++covered;
+      const rt::GameObject* top = events.WidgetAt(centre);
+      ASSERT_NE(top, nullptr);
+      EXPECT_EQ(top->Path().rfind("UI/FailedPanel", 0), 0u)
+          << "level " << levelNumber << ": the failed screen is drawn over " << button->gameObject().Path()
+          << ", found " << top->Path() << " on top";
+    }
+    EXPECT_GT(covered, 0) << "level " << levelNumber << ": the failed screen overlaps a riding button";
+  }
 }
 
 // The game's ads controller, which in play comes from the menu and survives the load, here
