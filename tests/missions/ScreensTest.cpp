@@ -6,6 +6,10 @@
 #include "platform/ads/AdNetworks.h"
 #include "platform/ads/VideoAds.h"
 #include "platform/app/Application.h"
+#include "platform/camera/Camera.h"
+#include "platform/input/InputScript.h"
+#include "platform/input/InputSystem.h"
+#include "platform/physics/Physics.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/setup/StandardSystems.h"
 #include "platform/ui/Button.h"
@@ -181,6 +185,30 @@ TEST(ScreensTest, TheRidingButtonsShowTheirIconsAndLieUnderTheEndScreen) {
     }
     EXPECT_GT(covered, 0) << "level " << levelNumber << ": the failed screen overlaps a riding button";
   }
+}
+
+// The riding course played as its playtest plays it, the throttle held throughout: the bike
+// passes under the finish banner and rides on, so that when the completed screen comes up and
+// for seconds after, the bike is still on the red flats and the riding camera looks onto them.
+TEST(ScreensTest, TheCourseGoesOnPastTheFinishSoTheCompletedScreenShowsTheGround) {
+  testsupport::BundledGame game;
+  game.frame = 1.0f / 60;
+  ASSERT_NE(game.PlayLevel(10), nullptr);
+  game.engine.Get<rt::InputSystem>().Play(
+      rt::InputScript::Load(std::string(WR_ASSETS_DIR) + "/playtests/Level10-Ride.json"));
+  game.RunFor(20);  // the finish at about 11 s, the completed screen 2 s later
+  EXPECT_TRUE(game.log.Contains("completed level 10"));
+  EXPECT_NE(game.engine.Find("UI/CompletedPanel"), nullptr) << "the completed screen is up";
+  const rt::GameObject* bike = game.engine.Find("CourseBike");  // the bike rides as a root of its own
+  ASSERT_NE(bike, nullptr);
+  EXPECT_NEAR(bike->transform().Position().y, 0.3f, 0.5f) << "after 20 s the bike still rides on the ground";
+  EXPECT_GT(bike->transform().Position().z, 200) << "well past the finish, 125 m down the course";
+  const rt::Camera* camera = rt::Camera::Main();
+  ASSERT_NE(camera, nullptr);
+  rt::RaycastHit hit;
+  ASSERT_TRUE(rt::Physics::Raycast(camera->ViewportPointToRay({0.5f, 0.05f}), hit, 200))
+      << "the bottom of the picture shows ground, not sky";
+  EXPECT_EQ(hit.collider->gameObject().Path().rfind("Level10/", 0), 0u) << hit.collider->gameObject().Path();
 }
 
 // The game's ads controller, which in play comes from the menu and survives the load, here
