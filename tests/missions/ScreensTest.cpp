@@ -366,4 +366,23 @@ TEST(ScreensTest, TheMessageBoxsCloseButtonShutsItUntilTheNextMessage) {
             "The herd grazes across the plain. Stay low: they bolt when you step out.");
 }
 
+// Paused, the game behind is dimmed and holds no presses: the pause screen's buttons stand
+// over an open message and the riding buttons alike, and resuming gives the buttons back.
+TEST(ScreensTest, ThePauseScreenCoversTheGameAndAnOpenMessage) {
+  BundledRun run(10);
+  run.RunFor(2.1f);
+  ASSERT_NE(run.engine.Find("UI/MessageBox"), nullptr) << "the opening message is up";
+  auto middle = [&](const char* path) { return run.engine.Find(path)->GetComponent<rt::RectTransform>()->CanvasRect().Center(); };
+  const rt::Vec2 close = middle("UI/MessageBox/CloseButton");
+  const rt::Vec2 gas = middle("Level10/RidingCamera/RidingButtons/GasButton");
+  rt::EventSystem& events = run.engine.Get<rt::EventSystem>();
+  run.Click("UI/PauseButton");
+  ASSERT_NE(events.WidgetAt(close), nullptr);
+  EXPECT_EQ(events.WidgetAt(close)->Path().rfind("UI/PausePanel", 0), 0u)
+      << "the message's close button lies under the pause screen, found " << events.WidgetAt(close)->Path();
+  EXPECT_EQ(events.HandlerAt(gas), nullptr) << "the riding buttons take no presses while paused";
+  run.Click("UI/PausePanel/ResumeButton");
+  EXPECT_EQ(events.HandlerAt(gas), run.engine.Find("Level10/RidingCamera/RidingButtons/GasButton")) << "resumed";
+}
+
 }  // namespace
