@@ -213,7 +213,7 @@ def sprites():
     brake_disc = union(ring(0.50, 0.50, 0.30, 0.10), disc(0.50, 0.50, 0.07),
                        box(0.44, 0.10, 0.56, 0.34, 0.03))  # disc, hub and the calliper on top
     check = union(stroke(0.80, 0.17, 0.85, 0.22, 0.04), stroke(0.85, 0.22, 0.92, 0.11, 0.04))
-    padlock = union(box(0.62, 0.26, 0.86, 0.44, 0.03), arc(0.74, 0.26, 0.075, 0.045, 0, 180))
+    padlock = union(box(0.62, 0.18, 0.86, 0.36, 0.03), arc(0.74, 0.18, 0.075, 0.045, 0, 180))
     return {
         **guns(),
         # The menu's switches: the speaker for sound effects, a note for music.
