@@ -51,6 +51,8 @@ void LevelDetails::EnableTPC() {
   if (manager->CurrentLevel == 1) {
     manager->FadeIn(true);
     GetCotrolBack();
+    // The opening is over: its proceed button has nothing left to move on.
+    SetActiveIfPresent(NextButton, false);
     // Every animal tagged "Enemy" runs at once; the noise that sends them to their target
     // follows 2 s later, once per such animal.
     const size_t count = manager->listeners.size();

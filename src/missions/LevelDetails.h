@@ -64,8 +64,9 @@ struct LevelDetails {
   // Activates every entry of Enemies that is not active.
   void EnableEnemies();
   // Hands control back after a cut-scene: on the second level the animals tagged "Enemy"
-  // flee and the in-play panel returns; on the training level the next message shows (and
-  // with the fourth the health button and the end trigger); the third-person camera comes on.
+  // flee, the in-play panel returns and the proceed button (NextButton) goes; on the training
+  // level the next message shows (and with the fourth the proceed button goes and the health
+  // button and the end trigger come); the third-person camera comes on.
   void EnableTPC();
   // Shows the in-play panel.
   void GetCotrolBack();

@@ -44,6 +44,23 @@ TEST(SceneButtonsTest, ProceedAndBombButtonsReachTheMissionController) {
   EXPECT_TRUE(run.log.Lines("error").empty()) << "every binding found its operation";
 }
 
+// The proceed button is offered where a press moves the level on: the two openings that wait
+// for it, until their hand-over, and the bomb level it plants the bombs of.
+TEST(SceneButtonsTest, TheProceedButtonShowsOnlyWhereItMovesTheLevelOn) {
+  for (int level = 1; level <= 12; ++level) {
+    testsupport::BundledGame run;
+    game::GameManager* manager = run.PlayLevel(level);
+    ASSERT_NE(manager, nullptr) << "level " << level;
+    const bool offered = level == 1 || level == 2 || level == 6;
+    EXPECT_EQ(run.engine.Find("UI/ProceedButton") != nullptr, offered) << "level " << level;
+    if (level == 2) {
+      manager->EnableTPC();
+      run.RunFor(run.frame);
+      EXPECT_EQ(run.engine.Find("UI/ProceedButton"), nullptr) << "level 2: gone with the opening's hand-over";
+    }
+  }
+}
+
 TEST(SceneButtonsTest, HoldingTheHealthButtonFillsTheBarUntilItIsLetGo) {
   ButtonRun run(1);
   ASSERT_NE(run.manager, nullptr);
