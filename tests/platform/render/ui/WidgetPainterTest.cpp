@@ -1,6 +1,6 @@
-// The widget painter draws what the event system hit-tests: the bundled main menu at 720p,
-// image fills, button state tints, an open drop-down, sprites and placeholders, and a
-// typewriter's text as it is revealed.
+// The widget painter draws what the event system hit-tests: the bundled main menu at 720p and
+// its weapon shop's slot names, image fills, button state tints, an open drop-down, sprites
+// and placeholders, and a typewriter's text as it is revealed.
 
 #include "PaintedFrame.h"
 #include "menu/MenuRun.h"
@@ -80,6 +80,39 @@ TEST(WidgetPainterTest, TheMainMenuIsDrawnWhereTheEventSystemPlacesItsWidgets) {
   const double inked = Share(picture, frame.ToPicture(title, canvas), [](rt::Rgba8 p) { return Near(p, {255, 255, 255, 255}, 8); });
   EXPECT_GT(inked, 0.03) << "the title's letters are drawn in its white inside its rectangle";
   EXPECT_LT(inked, 0.6) << "as letters, not as a block";
+}
+
+// The weapon shop's slots name their gun or what to choose at the top, and the chosen slot's
+// frame carries a tick in its top corner: each name reads as fully when its slot is chosen as
+// when it is not, the tick drawn beside the letters rather than over them.
+TEST(WidgetPainterTest, TheChosenWeaponSlotsTickLeavesItsNameWhole) {
+  PaintedFrame frame(1920, 1080);
+  ASSERT_TRUE(frame.Ready());
+  MenuRun run;
+  run.Open();
+  run.Click("MenuRoot/MainPanel/Play");
+  run.Click(LevelPath(1));
+  run.Click(std::string(menutest::kSelection) + "/Start");
+  run.engine.Frame(kDt);
+  const std::string slots = menutest::kShopSelection;
+  const auto& canvas = run.Get<rt::Canvas>("MenuRoot");
+  auto ink = [&](const rt::Picture& picture, const std::string& slot) {
+    const rt::UiRect title = run.Get<rt::RectTransform>(slots + "/" + slot + "/Title").CanvasRect();
+    return Share(picture, frame.ToPicture(title, canvas), [](rt::Rgba8 p) { return Near(p, {255, 255, 255, 255}, 60); });
+  };
+  ASSERT_TRUE(run.Active(slots + "/PrimarySlot/Selector")) << "the shop opens on the primary slot";
+  const rt::Picture primaryChosen = frame.Paint(run.engine);
+  run.Click(slots + "/SecondarySlot");
+  run.engine.Frame(kDt);
+  ASSERT_TRUE(run.Active(slots + "/SecondarySlot/Selector"));
+  const rt::Picture secondaryChosen = frame.Paint(run.engine);
+  PaintedFrame::Keep(secondaryChosen, "weapon-shop-secondary.png");
+  for (auto [slot, chosen, other] : {std::tuple{"PrimarySlot", &primaryChosen, &secondaryChosen},
+                                     std::tuple{"SecondarySlot", &secondaryChosen, &primaryChosen}}) {
+    const double plain = ink(*other, slot);
+    EXPECT_GT(plain, 0.02) << slot << ": its name is drawn";
+    EXPECT_GT(ink(*chosen, slot), 0.98 * plain) << slot << ": chosen, its name loses letters under the tick";
+  }
 }
 
 TEST(WidgetPainterTest, FilledImagesShowTheirShareFromTheirOrigin) {
