@@ -2,15 +2,19 @@
 // away once and gives it back about 3 s later, upright, after which the bike rides on; a bike
 // left on its side is put back at its last upright pose and rides away, one tipped only
 // briefly is left alone; a tree's trigger is only logged. The rider's "HitBox" colliders keep
-// their state throughout.
+// their state throughout. Killed at speed, the rider falls off as a ragdoll that starts from
+// his pose and hangs together on its joints.
 
 #include "RiderScene.h"
 
 #include "platform/core/Log.h"
+#include "platform/physics/Joint.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 using namespace ridertest;
@@ -78,6 +82,72 @@ TEST(CrashRecoveryTest, RidingIntoAWallTakesControlOnceAndGivesItBackUprightThre
   EXPECT_EQ(control.switches.size(), 2u) << "without another crash";
   EXPECT_TRUE(s.checker->IsArmed()) << "armed again";
   EXPECT_TRUE(hitBoxesHeld) << "the hit boxes stayed on through the crash and the recovery";
+}
+
+TEST(CrashRecoveryTest, KilledAtSpeedTheRiderFallsOffAsARagdollFromHisPoseAndHangsTogetherOnItsJoints) {
+  RiderScene s;
+  s.RunFor(1);
+  std::vector<rt::Rigidbody*> bones;  // the ragdoll's, carried while riding
+  for (rt::Rigidbody* b : s.physics->gameObject().GetComponentsInChildren<rt::Rigidbody>(true)) {
+    if (b->isKinematic()) bones.push_back(b);
+  }
+  std::vector<rt::Joint*> joints = s.physics->gameObject().GetComponentsInChildren<rt::Joint>(true);
+  ASSERT_EQ(bones.size(), 17u);
+  ASSERT_EQ(bones[0]->Name(), "Hips");
+  s.input.PressKey(rt::Key::W);
+  ASSERT_LT(s.RunUntil(6, [&] { return s.ForwardSpeed() > 8; }), 6) << "the bike reaches 8 m/s";
+  s.controller->Damage(100);
+  ASSERT_TRUE(std::none_of(bones.begin(), bones.end(), [](rt::Rigidbody* b) { return b->isKinematic(); }))
+      << "killed, the rider's ragdoll is let go";
+
+  float offPose = 0;  // m, the farthest a ragdoll node stands from its rider node
+  const size_t nodes = std::min(s.physics->driverTransforms.size(), s.physics->ragdollTransforms.size());
+  for (size_t i = 0; i < nodes; ++i) {
+    const rt::Transform* rider = s.physics->driverTransforms[i].Get();
+    const rt::Transform* ragdoll = s.physics->ragdollTransforms[i].Get();
+    if (rider && ragdoll) offPose = std::max(offPose, rt::Distance(rider->Position(), ragdoll->Position()));
+  }
+  EXPECT_LT(offPose, 1e-3f) << "the ragdoll starts where the rider's posed skeleton was";
+  std::vector<Vec3> was;
+  for (rt::Rigidbody* b : bones) was.push_back(b->transform().Position());
+  auto widestPivotGap = [&] {
+    float gap = 0;  // m, between a joint's anchor on its body and on the connected body
+    for (rt::Joint* j : joints) {
+      const rt::Rigidbody* other = j->connectedBody().Get();
+      if (!other) continue;
+      const Vec3 own = j->transform().TransformPoint(j->anchor());
+      gap = std::max(gap, rt::Distance(own, other->transform().TransformPoint(j->connectedAnchor())));
+    }
+    return gap;
+  };
+  const float startGap = widestPivotGap();
+
+  // Each step of the fall's first second: no bone jumps, the limbs stay on their joints.
+  float firstStep = 0, longestStep = 0, widestGap = 0, lowestHips = 10;  // m
+  const rt::Transform& hips = bones[0]->transform();
+  for (int frame = 0; frame < 50; ++frame) {
+    s.RunFor(vehicletest::BikeScene::kFrame);
+    for (size_t i = 0; i < bones.size(); ++i) {
+      const Vec3 now = bones[i]->transform().Position();
+      const float step = rt::Distance(now, was[i]);
+      if (frame == 0) firstStep = std::max(firstStep, step);
+      longestStep = std::max(longestStep, step);
+      was[i] = now;
+    }
+    widestGap = std::max(widestGap, widestPivotGap());
+    lowestHips = std::min(lowestHips, hips.Position().y);
+  }
+  RecordProperty("firstStepM", std::to_string(firstStep));
+  RecordProperty("longestStepM", std::to_string(longestStep));
+  RecordProperty("startGapM", std::to_string(startGap));
+  RecordProperty("widestGapM", std::to_string(widestGap));
+  RecordProperty("lowestHipsM", std::to_string(lowestHips));
+  // At the bike's 8 m/s a bone left behind or carried on would move 16 cm in a step.
+  EXPECT_LT(firstStep, 0.02f) << "let go at rest, no bone moves more than 2 cm in the first step";
+  EXPECT_LT(longestStep, 0.15f) << "over the fall's first second no bone jumps";
+  EXPECT_LT(startGap, 0.01f) << "the joints start together";
+  EXPECT_LT(widestGap, 0.08f) << "and the limbs hang together on them as the ragdoll falls";
+  EXPECT_LT(lowestHips, 0.45f) << "down to the ground";
 }
 
 TEST(CrashRecoveryTest, ABikeLeftOnItsSideIsPutBackAtItsLastUprightPoseAndOneRightedSoonIsLeftAlone) {

@@ -82,7 +82,9 @@ phys::BodyProxy* Rigidbody::Live() const {
   if (!proxy_) return nullptr;
   proxy_->world->TakeKind(*proxy_);
   proxy_->world->Flush();
-  return proxy_ && proxy_->body ? proxy_ : nullptr;
+  if (!proxy_ || !proxy_->body) return nullptr;
+  phys::WorldImpl::Reach(*proxy_);
+  return proxy_;
 }
 
 Vec3 Rigidbody::Velocity() const {
@@ -154,6 +156,7 @@ void Rigidbody::MovePosition(Vec3 world) {
   }
   proxy_->movePos = true;
   proxy_->moveTarget = world;
+  proxy_->world->NoteParkedMove(*proxy_);
 }
 
 void Rigidbody::MoveRotation(Quat world) {
@@ -163,6 +166,7 @@ void Rigidbody::MoveRotation(Quat world) {
   }
   proxy_->moveRot = true;
   proxy_->moveRotTarget = Normalize(world);
+  proxy_->world->NoteParkedMove(*proxy_);
 }
 
 void Rigidbody::AddForce(Vec3 force, ForceMode mode) {

@@ -15,7 +15,10 @@
 // (a teleport, velocity kept). Switching isKinematic keeps the body where its Transform is;
 // the functions below see the switch at once, so a body let go and given a velocity in one
 // go keeps that velocity. A kinematic body let go starts at rest. Sleeping is off: every body is simulated every step, which
-// keeps runs repeatable.
+// keeps runs repeatable. A kinematic body that nothing can meet (no enabled collider or
+// trigger of its own, no joint to a dynamic body) is left out of the simulation until
+// something could: it reads at its Transform's pose and at rest, and it is back in place the
+// moment it gets a collider, turns dynamic, is joined to a dynamic body or is moved.
 
 #include "platform/core/Component.h"
 #include "platform/physics/PhysicsTypes.h"

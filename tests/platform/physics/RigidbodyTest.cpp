@@ -213,6 +213,79 @@ TEST_F(RigidbodyTest, SwitchingKinematicKeepsTheBodyWhereItIsAndTakesAVelocityGi
   }
 }
 
+TEST_F(RigidbodyTest, ACarriedKinematicBodyWithoutCollidersIsInPlaceTheMomentSomethingCouldMeetIt) {
+  // A bare limb (its collider off) carried at 5 m/s, the way a riding ragdoll's bones are,
+  // then reached in each way something can reach it.
+  enum class Reach { Read, ColliderOn, Joined, Moved };
+  struct Case {
+    const char* what;
+    Reach reach;
+  } cases[] = {{"read", Reach::Read},
+               {"its collider switched on", Reach::ColliderOn},
+               {"joined to a dynamic bar", Reach::Joined},
+               {"moved to a point", Reach::Moved}};
+  for (const Case& c : cases) {
+    rt::Engine local;
+    SceneBuilder s{local};
+    rt::GameObject* carrier = local.CreateObject("Carrier");
+    carrier->transform().SetPosition({0, 5, 0});
+    rt::GameObject* limb = s.Box("Limb", {0, 0, 0}, {0.2f, 0.2f, 0.2f}, 1);
+    limb->transform().SetParent(&carrier->transform(), false);
+    limb->transform().SetLocalPosition({0, 1, 0});
+    limb->transform().SetLocalRotation(rt::Euler(0, 30, 0));
+    limb->GetComponent<rt::BoxCollider>()->SetEnabled(false);
+    Body(limb)->SetIsKinematic(true);
+    rt::GameObject* bar = s.Box("Bar", {0.55f, 6, 0}, {1, 0.1f, 0.1f}, 2);
+    Body(bar)->SetUseGravity(false);
+    int frame = 0;
+    auto carry = [&](int frames) {
+      for (int i = 0; i < frames; ++i) {
+        carrier->transform().SetPosition({0.1f * static_cast<float>(++frame), 5, 0});
+        local.Frame(kFrame);
+      }
+    };
+    carry(20);
+    const Vec3 carried = limb->transform().Position();
+    ASSERT_NEAR(carried.x, 2, 1e-4f) << c.what << ": carried along with its parent";
+
+    switch (c.reach) {
+      case Reach::Read:
+        EXPECT_EQ(Body(limb)->Position(), carried) << c.what << ": it is where it was carried to";
+        EXPECT_NEAR(rt::Angle(Body(limb)->Rotation(), rt::Euler(0, 30, 0)), 0, 0.01f)
+            << c.what << ": turned as carried";
+        break;
+      case Reach::ColliderOn: {
+        limb->GetComponent<rt::BoxCollider>()->SetEnabled(true);
+        rt::RaycastHit hit;
+        ASSERT_TRUE(rt::Physics::Raycast(carried + Vec3{0, 2, 0}, Vec3{0, -1, 0}, hit, 5))
+            << c.what << ": a ray finds it";
+        EXPECT_EQ(hit.collider->gameObject().name, "Limb") << c.what;
+        EXPECT_NEAR(hit.point.y, carried.y + 0.1f, 1e-3f) << c.what << ": on its top face where it was carried to";
+        break;
+      }
+      case Reach::Joined: {
+        Body(bar)->SetPosition(carried + Vec3{0.55f, 0, 0});
+        auto* joint = bar->AddComponent<rt::ConeTwistJoint>();
+        joint->SetConnectedBody(Body(limb));
+        joint->SetAnchor({-0.5f, 0, 0});
+        carry(20);
+        const Vec3 pivot = bar->transform().TransformPoint(joint->anchor());
+        // Taken in at rest, the limb pulls from the second step on: the bar trails its pivot by
+        // about one step's travel (0.1 m).
+        EXPECT_LT(rt::Distance(pivot, limb->transform().TransformPoint(joint->connectedAnchor())), 0.15f)
+            << c.what << ": the bar is pulled along on its pivot";
+        EXPECT_GT(bar->transform().Position().x, carried.x + 1.5f) << c.what << ": 2 m further on";
+        break;
+      }
+      case Reach::Moved:
+        Body(limb)->MovePosition({3, 7, 0});
+        local.Frame(kFrame);
+        EXPECT_EQ(limb->transform().Position(), Vec3(3, 7, 0)) << c.what << ": it went there";
+        break;
+    }
+  }
+}
+
 TEST_F(RigidbodyTest, ABodyAddedAtRunTimeTakesOverTheCollidersOfItsObjectAndChildren) {
   scene.Ground();
   rt::GameObject* cart = engine.CreateObject("Cart");

@@ -143,8 +143,13 @@ void WorldImpl::RebuildBody(BodyProxy& b) {
   b.drag = rb.drag();
   b.angularDrag = rb.angularDrag();
   b.spinLimit = rb.maxAngularVelocity();
-  world_->addRigidBody(b.body.get());
-  b.inWorld = true;
+  // A body that keeps to itself waits outside until the parking pass has seen its joints.
+  b.parked = KeepsToItself(b);
+  if (!b.parked) {
+    world_->addRigidBody(b.body.get());
+    b.inWorld = true;
+  }
+  parkingStale_ = true;
   writeOrderStale_ = true;
   b.writtenPos = rb.transform().Position();
   b.writtenRot = rb.transform().Rotation();
@@ -269,7 +274,72 @@ void WorldImpl::RebuildJointsOf(const BodyProxy& b) {
 void WorldImpl::TakeBodyOut(BodyProxy& b) {
   if (b.body && b.inWorld) world_->removeRigidBody(b.body.get());
   b.inWorld = false;
+  b.parked = false;
   writeOrderStale_ = true;
+}
+
+bool WorldImpl::KeepsToItself(const BodyProxy& b) {
+  return b.kinematic && b.solids.empty() && b.triggers.empty() && !b.movePos && !b.moveRot;
+}
+
+// A rider's carried ragdoll is a dozen kinematic bones without colliders: in Bullet's world
+// each would be placed, have its bounds taken and be searched against the broadphase every
+// step although nothing can meet it. Such a body stays out until something could: a collider
+// or trigger of its own (a rebuild), a turn to dynamic (a rebuild), a joint to a dynamic body
+// or a move asked of it (this pass). Bullet steps joints between kinematic bodies not at all,
+// so leaving them in the world while their bodies are out changes nothing.
+void WorldImpl::UpdateParking() {
+  if (!parkingStale_) return;
+  parkingStale_ = false;
+  for (auto& b : bodies_) b->pulled = false;
+  for (auto& j : joints_) {
+    if (!j->Built() || !j->a || !j->b) continue;
+    if (!j->a->kinematic) j->b->pulled = true;
+    if (!j->b->kinematic) j->a->pulled = true;
+  }
+  for (auto& bp : bodies_) {
+    BodyProxy& b = *bp;
+    if (!b.body || (!b.inWorld && !b.parked)) continue;
+    const bool keep = KeepsToItself(b) && !b.pulled;
+    if (keep && b.inWorld) Park(b);
+    if (!keep && b.parked) Unpark(b);
+  }
+}
+
+void WorldImpl::Park(BodyProxy& b) {
+  world_->removeRigidBody(b.body.get());
+  b.inWorld = false;
+  b.parked = true;
+  b.body->setLinearVelocity(btVector3(0, 0, 0));
+  b.body->setAngularVelocity(btVector3(0, 0, 0));
+  writeOrderStale_ = true;
+}
+
+// Back at its Transform and at rest, so that the first step derives its velocity from where it
+// goes from here, not from where it was parked.
+void WorldImpl::Unpark(BodyProxy& b) {
+  Reach(b);
+  b.parked = false;
+  b.placed = false;
+  world_->addRigidBody(b.body.get());
+  b.inWorld = true;
+  writeOrderStale_ = true;
+}
+
+void WorldImpl::Reach(BodyProxy& b) {
+  if (!b.parked) return;
+  const Transform& t = *b.transform;
+  const btTransform pose =
+      Pose(t.Position(), Normalize(t.Rotation())) * btTransform(btQuaternion::getIdentity(), ToBt(b.com));
+  b.body->setWorldTransform(pose);
+  b.body->setInterpolationWorldTransform(pose);
+  b.body->setLinearVelocity(btVector3(0, 0, 0));
+  b.body->setAngularVelocity(btVector3(0, 0, 0));
+}
+
+void WorldImpl::NoteParkedMove(BodyProxy& b) {
+  if (!b.parked) return;
+  parkingStale_ = dirty_ = true;
 }
 
 void WorldImpl::PlaceBodyTriggers(BodyProxy& b) {

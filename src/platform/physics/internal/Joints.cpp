@@ -31,6 +31,7 @@ void WorldImpl::RemoveJointConstraint(JointProxy& j) {
   j.constraint.reset();
   j.coneConstraint.reset();
   j.restFrameKept = false;
+  if (j.a || j.b) parkingStale_ = true;
   j.a = j.b = nullptr;
   NoteFreeSpin(j);
 }
@@ -67,6 +68,10 @@ void WorldImpl::BuildJoint(JointProxy& j) {
     return;
   }
   RemoveJointConstraint(j);
+  // Its frames are taken from Bullet's poses of both bodies.
+  Reach(*a);
+  if (b) Reach(*b);
+  parkingStale_ = true;
 
   // The joint frame in world space: x along the axis, origin at the pivot; a cone-twist's y
   // along its swing axis.
@@ -192,12 +197,16 @@ void WorldImpl::ApplyDrives(JointProxy& j) {
 
 float WorldImpl::JointAngle(const JointProxy& j) const {
   if (!j.constraint) return 0;
+  if (j.a) Reach(*j.a);
+  if (j.b) Reach(*j.b);
   j.constraint->calculateTransforms();
   return j.constraint->getAngle(0) * kRad2Deg;
 }
 
 float WorldImpl::JointVelocity(const JointProxy& j) const {
   if (!j.constraint) return 0;
+  if (j.a) Reach(*j.a);
+  if (j.b) Reach(*j.b);
   const btGeneric6DofSpring2Constraint& c = *j.constraint;
   const btRigidBody& a = c.getRigidBodyA();
   const btRigidBody& b = c.getRigidBodyB();

@@ -290,6 +290,7 @@ void WorldImpl::Flush() {
     if (j->needsBuild) BuildJoint(*j);
     jointsWaiting_ = jointsWaiting_ || j->needsBuild;
   }
+  UpdateParking();
 }
 
 BodyProxy* WorldImpl::FindBodyFor(const ColliderProxy& p) const {

@@ -7,7 +7,8 @@
 //
 //   - A dynamic or kinematic body is one btRigidBody whose shape is its solid colliders: the
 //     collider's own shape when there is one collider placed at the centre of mass, else a
-//     compound. Bullet places the body at its centre of mass; `com` converts.
+//     compound. Bullet places the body at its centre of mass; `com` converts. A kinematic
+//     body that nothing can meet stays out of Bullet's world (BodyProxy::parked).
 //   - Static colliders, triggers (also those moving with a body) and character movers have
 //     their own btCollisionObject each.
 //   - Every shape made for a collider is tagged (kShapeTag, user pointer = proxy), so contacts,
@@ -154,6 +155,11 @@ struct alignas(64) BodyProxy {
   bool hasWritten = false;
   bool movePos = false, moveRot = false, movedThisStep = false;
   bool placed = false;  // a kinematic body placed at its Transform since it was built
+  // Kept out of Bullet's world while nothing can touch it, find it or pull on it: kinematic,
+  // without solid colliders or triggers, no joint to a dynamic body, no move asked. Its
+  // Bullet pose is then brought to its Transform only when something reads it (Reach).
+  bool parked = false;
+  bool pulled = false;  // scratch of the parking pass: a joint ties it to a dynamic body
   bool shifted = false;
   // Moving an assembly: the nearest dynamic body above this one in the hierarchy (taken with
   // the write order), and this step's rigid motion of the assembly, if game code moved it: the
@@ -364,6 +370,11 @@ class WorldImpl {
   Vec3 NearestPointOfBody(const BodyProxy& b, Vec3 p) const;
 
   // Body helpers for Rigidbody.
+  // Places a parked body's Bullet pose at its Transform, velocities at rest, for whatever
+  // reads it next (a getter, a joint being built or measured); others are left as they are.
+  static void Reach(BodyProxy& b);
+  // A move was asked of a parked body: it goes back into Bullet's world before the next step.
+  void NoteParkedMove(BodyProxy& b);
   void TeleportBody(BodyProxy& b, Vec3 pos, Quat rot);
   // Bullet's side of a teleport alone, for the pass before the step: the write-back after it
   // takes the Transform's pose for every body.
@@ -401,6 +412,13 @@ class WorldImpl {
   BodySettings ReadBodySettings(const BodyProxy& b, const btCollisionShape& shape) const;
   void BuildRigidBody(BodyProxy& b, btCollisionShape& shape, const BodySettings& s);
   void RequeueBodyTriggers(BodyProxy& b);
+  // Whether nothing of the body's own can touch or find anything: kinematic, no solid
+  // colliders, no triggers, no move asked (joints are the parking pass's to look at).
+  static bool KeepsToItself(const BodyProxy& b);
+  // Takes bodies out of Bullet's world or puts them back as their parts and joints now say.
+  void UpdateParking();
+  void Park(BodyProxy& b);
+  void Unpark(BodyProxy& b);
   void RebuildJointsOf(const BodyProxy& b);
   void RemoveJointConstraint(JointProxy& j);
   void BuildJoint(JointProxy& j);
@@ -450,6 +468,7 @@ class WorldImpl {
   std::vector<BodyProxy*> changedBodies_;
   std::vector<JointProxy*> changedJoints_;
   bool jointsWaiting_ = false;  // some joint waits for its bodies: Flush tries again each step
+  bool parkingStale_ = false;   // a body was built, or a joint built or removed, since the last parking pass
   // Built hinges whose motor spins freely, in the order of joints_: the pass before the step
   // engages or frees each of them. Taken again from joints_ when one joins or leaves.
   std::vector<JointProxy*> freeSpinJoints_;
