@@ -6,6 +6,8 @@
 #include "BikeScene.h"
 #include "DrivingSupport.h"
 #include "platform/input/InputSystem.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/SphereCollider.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,7 @@
 #include <cmath>
 #include <sstream>
 #include <string>
+#include <vector>
 
 using namespace vehicletest;
 using game::VehiclesInputType;
@@ -133,6 +136,52 @@ TEST(RideTest, BoostReachesTenMetresPerSecondSoonerThanThrottle) {
   // The commanded speed jumps to the top in three steps; the wheels hand the top itself to
   // their motors, so boost runs the bike as fast as throttle does.
   EXPECT_NEAR(boost.after6sMPS, 15, 0.4f) << table.str() << "and holds the bike at the 15 m/s top speed";
+}
+
+TEST(RideTest, RiddenIntoAWalkingHerdTheBikeIsStoppedAndPushedBackByTheGazellesItMeets) {
+  // Three gazelles' hit zones (a 0.5 x 0.6 x 1.2 m body box and a head ball on objects of
+  // their own, no body), side by side and overlapping one another, walk at 1 m/s towards the
+  // bike riding at them from 14 m away.
+  Ride s;
+  constexpr float kWalkMPS = 1;
+  std::vector<rt::GameObject*> herd;
+  for (float x : {-0.4f, 0.0f, 0.4f}) {
+    rt::GameObject* gazelle = s.engine.CreateObject("Gazelle");
+    gazelle->transform().SetPosition({x, 0, 14});
+    gazelle->transform().SetRotation(rt::Euler(0, 180, 0));
+    rt::GameObject* body = s.engine.CreateObject("Body", &gazelle->transform());
+    body->transform().SetLocalPosition({0, 0.8f, 0});
+    body->AddComponent<rt::BoxCollider>()->SetSize({0.5f, 0.6f, 1.2f});
+    rt::GameObject* head = s.engine.CreateObject("Head", &gazelle->transform());
+    head->transform().SetLocalPosition({0, 1.3f, 0.7f});
+    head->AddComponent<rt::SphereCollider>()->SetRadius(0.18f);
+    herd.push_back(gazelle);
+  }
+  auto walk = [&] {
+    for (rt::GameObject* g : herd) g->transform().Translate({0, 0, -kWalkMPS * BikeScene::kFrame}, rt::Space::World);
+  };
+  auto gap = [&] { return herd[1]->transform().Position().z - s.Position().z; };  // m, herd ahead of the bike
+  s.input.PressKey(rt::Key::W);
+  float fastest = 0, closest = 100, met = -1, zAt3S = 0;
+  for (int frame = 1; frame <= 250; ++frame) {
+    walk();
+    s.engine.Frame(BikeScene::kFrame);
+    fastest = std::max(fastest, s.ForwardSpeed());
+    closest = std::min(closest, gap());
+    if (met < 0 && s.ForwardSpeed() < fastest - 2) met = static_cast<float>(frame) * BikeScene::kFrame;
+    if (frame == 150) zAt3S = s.Position().z;
+  }
+  // The zones have no body to take a push: they stand like walls that walk, and the contacts
+  // put the bike back out of them step by step.
+  const float pushedBackM = zAt3S - s.Position().z;
+  RecordProperty("fastestMPS", std::to_string(fastest));
+  RecordProperty("metS", std::to_string(met));
+  RecordProperty("closestM", std::to_string(closest));
+  RecordProperty("pushedBackM", std::to_string(pushedBackM));
+  EXPECT_GT(fastest, 5) << "the bike gets up to speed before it meets the herd";
+  EXPECT_GT(met, 0) << "and is stopped short when it does";
+  EXPECT_GT(closest, 0.9f) << "its nose never gets inside the gazelles' bodies (their centres 0.6 m in)";
+  EXPECT_NEAR(pushedBackM, 2 * kWalkMPS, 0.2f) << "from 3 s to 5 s the herd pushes it back at its own pace";
 }
 
 TEST(RideTest, BrakesStopTheBikeFromTenMetresPerSecond) {

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 using namespace physicstest;
 using rt::Vec3;
@@ -83,6 +85,13 @@ TEST_F(MovingColliderTest, AWalkingHitZoneIsHitFoundPushesAndSniffsWhileItMovesA
   engine.RunFrames(60, kGameFrame);
   EXPECT_EQ(HitBelow(x), "HitZone") << "after two seconds at rest";
   EXPECT_TRUE(OverlapFinds(walker->transform().Position(), zoneBox)) << "after two seconds at rest";
+  // What moves into it there meets it: a ball rolled at it from the far side bounces off.
+  rt::GameObject* rolled = scene.Ball("Rolled", {x + 3, 0.3f, 0}, 0.3f, 1);
+  scene.Journal(rolled);
+  Body(rolled)->SetVelocity({-6, 0, 0});
+  engine.RunFrames(30, kGameFrame);
+  EXPECT_EQ(Count("CollisionEnter Rolled<-HitZone"), 1u) << "a ball rolled at the resting hit zone meets it";
+  EXPECT_GT(rolled->transform().Position().x, x + 0.5f) << "and stays on its own side";
 
   // And it takes up walking again: back over the bystander's way.
   Events().clear();
@@ -92,6 +101,51 @@ TEST_F(MovingColliderTest, AWalkingHitZoneIsHitFoundPushesAndSniffsWhileItMovesA
   }
   EXPECT_EQ(HitBelow(walker->transform().Position().x), "HitZone") << "after walking back";
   EXPECT_EQ(Count("TriggerEnter Sniff<-Bystander"), 1u) << "walking back past the bystander sniffs it again";
+}
+
+TEST_F(MovingColliderTest, AHerdOfOverlappingHitZonesIsFoundWholeByEveryQueryAndStopsAWalker) {
+  scene.Ground();
+  // Five walkers abreast, 0.6 m apart, each with a 1 m hit zone: each overlaps its neighbours.
+  constexpr int kHerdLayer = 8;
+  std::vector<rt::GameObject*> herd;
+  std::vector<rt::Collider*> zones;
+  for (int i = 0; i < 5; ++i) {
+    rt::GameObject* walker = engine.CreateObject("Walker");
+    walker->transform().SetPosition({-1.2f + 0.6f * static_cast<float>(i), 0.5f, -4});
+    rt::GameObject* zone = engine.CreateObject("Zone" + std::to_string(i), &walker->transform());
+    zone->layer = kHerdLayer;
+    auto* box = zone->AddComponent<rt::BoxCollider>();
+    box->SetSize({1, 1, 1});
+    herd.push_back(walker);
+    zones.push_back(box);
+  }
+  // A character standing in their way, facing them.
+  rt::GameObject* person = engine.CreateObject("Person");
+  person->transform().SetPosition({0, 1.01f, 2});
+  auto* mover = person->AddComponent<rt::CharacterController>();
+  mover->radius = 0.3f;
+  engine.RunFrames(5, kGameFrame);
+
+  for (int frame = 0; frame < 45; ++frame) {
+    for (rt::GameObject* w : herd) w->transform().Translate({0, 0, kStride}, rt::Space::World);
+    mover->Move({0, 0, -kStride});
+    engine.Frame(kGameFrame);
+    const float z = herd[0]->transform().Position().z;
+    ASSERT_EQ(rt::Physics::OverlapSphere({0, 0.5f, z}, 1.2f, 1 << kHerdLayer), zones)
+        << "frame " << frame << ": every zone, in order";
+    for (size_t i = 0; i < herd.size(); ++i) {
+      const Vec3 at = herd[i]->transform().Position();
+      rt::RaycastHit hit;
+      ASSERT_TRUE(rt::Physics::Raycast(at + Vec3{0.05f, 2, 0}, {0, -1, 0}, hit, 5)) << "frame " << frame;
+      ASSERT_TRUE(hit.collider == zones[i] || hit.collider == zones[std::min(i + 1, zones.size() - 1)])
+          << "frame " << frame << ": a ray down just right of walker " << i << " meets its zone or the next";
+      ASSERT_TRUE(rt::Physics::CheckSphere(at + Vec3{0, 0.6f, 0}, 0.2f)) << "frame " << frame << ": its top";
+    }
+  }
+  const float front = herd[2]->transform().Position().z + 0.5f;
+  // Each move pushes the capsule (0.3 m) back out of the zones that walked a stride into it.
+  EXPECT_GT(person->transform().Position().z, front + 0.3f - kStride - 0.01f)
+      << "the person walking into the herd is pushed back before it, not let through";
 }
 
 }  // namespace

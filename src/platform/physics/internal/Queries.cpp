@@ -3,6 +3,8 @@
 
 #include "platform/physics/internal/WorldImpl.h"
 
+#include "platform/physics/internal/Broadphase.h"
+
 #include <BulletCollision/CollisionShapes/btBoxShape.h>
 #include <BulletCollision/CollisionShapes/btCapsuleShape.h>
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
@@ -731,8 +733,9 @@ void WorldImpl::WalkRay(const btVector3& from, const btVector3& to, const btVect
                         btDbvt::ICollide& visit) {
   WalkedRay ray(from, to);
   if (!(ray.length > 0)) return;
-  auto& broadphase = static_cast<btDbvtBroadphase&>(*broadphase_);
-  for (btDbvt& set : broadphase.m_sets) {
+  auto& broadphase = static_cast<Broadphase&>(*broadphase_);
+  for (int i = 0; i < Broadphase::kTrees; ++i) {
+    const btDbvt& set = *broadphase.Trees(i);
     if (set.m_root)
       set.rayTestInternal(set.m_root, from, to, ray.inverse, ray.signs, ray.length, boxMin, boxMax, queryStack_, visit);
   }
@@ -744,8 +747,7 @@ void WorldImpl::GatherNearby(const ColliderProxy& self, Vec3 center, float reach
   if (!self.shape.shape) return;
   // Room for every leaf there is, taken when the broadphase grows, so that steady frames
   // allocate nothing however many are near.
-  auto& broadphase = static_cast<btDbvtBroadphase&>(*broadphase_);
-  const size_t leaves = static_cast<size_t>(broadphase.m_sets[0].m_leaves + broadphase.m_sets[1].m_leaves);
+  const size_t leaves = static_cast<size_t>(static_cast<const Broadphase&>(*broadphase_).Leaves());
   if (nearby_.leaves.capacity() < leaves) nearby_.leaves.reserve(std::max<size_t>(64, 2 * leaves));
   btVector3 boxMin, boxMax;
   self.shape.shape->getAabb(btTransform::getIdentity(), boxMin, boxMax);
@@ -914,8 +916,9 @@ void WorldImpl::ScanNearby(const btVector3& from, const btVector3& to, const btV
 
 void WorldImpl::WalkBox(const btVector3& lo, const btVector3& hi, btDbvt::ICollide& visit) {
   const btDbvtVolume volume = btDbvtVolume::FromMM(lo, hi);
-  auto& broadphase = static_cast<btDbvtBroadphase&>(*broadphase_);
-  for (btDbvt& set : broadphase.m_sets) {
+  auto& broadphase = static_cast<Broadphase&>(*broadphase_);
+  for (int i = 0; i < Broadphase::kTrees; ++i) {
+    const btDbvt& set = *broadphase.Trees(i);
     if (set.m_root) set.collideTVNoStackAlloc(set.m_root, volume, queryStack_, visit);
   }
 }

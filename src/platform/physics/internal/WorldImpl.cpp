@@ -4,6 +4,7 @@
 #include "platform/core/Log.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/TerrainCollider.h"
+#include "platform/physics/internal/Broadphase.h"
 #include "platform/physics/internal/BulletMemory.h"
 #include "platform/physics/internal/Shapes.h"
 
@@ -93,6 +94,24 @@ class SteppedWorld final : public btDiscreteDynamicsWorld {
   const int64_t& steps_;
 };
 
+// Whether an object may pair with a hit zone, by the rules of PairAllowed: a zone is neither
+// dynamic nor a trigger nor carried, so its partner must be dynamic or a carried trigger.
+bool MayMeetZones(const btCollisionObject& object) {
+  if (object.getUserIndex() == kBodyObject) return !static_cast<const BodyProxy*>(object.getUserPointer())->kinematic;
+  if (object.getUserIndex() != kColliderObject) return false;
+  const auto& p = *static_cast<const ColliderProxy*>(object.getUserPointer());
+  return p.settings.trigger && (p.body || p.character);
+}
+
+// A hit zone: a body-less solid collider seen to move.
+bool IsZone(const ColliderProxy& p) {
+  return p.moves && !p.body && !p.character && !p.settings.trigger;
+}
+
+int GroupOf(const ColliderProxy& p) {
+  return IsZone(p) ? Broadphase::kZoneGroup : btBroadphaseProxy::DefaultFilter;
+}
+
 }  // namespace
 
 int BoundsTag(int64_t step) {
@@ -103,7 +122,7 @@ WorldImpl::WorldImpl(Engine& engine) : engine_(engine) {
   InstallBulletMemory();
   config_ = std::make_unique<btDefaultCollisionConfiguration>();
   dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
-  broadphase_ = std::make_unique<btDbvtBroadphase>();
+  broadphase_ = std::make_unique<Broadphase>(&MayMeetZones);
   solver_ = std::make_unique<PresizedSolver>();
   world_ = std::make_unique<SteppedWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get(), steps_);
   filter_ = std::make_unique<PairFilter>(*this);
@@ -425,6 +444,11 @@ void WorldImpl::StartMoving(ColliderProxy& p) {
   btCollisionObject& o = *p.object;
   o.setCollisionFlags(CollisionFlagsFor(p));
   o.forceActivationState(DISABLE_DEACTIVATION);
+  // A hit zone goes over to the broadphase's tree of zones.
+  if (IsZone(p) && p.objectInWorld) {
+    world_->removeCollisionObject(&o);
+    world_->addCollisionObject(&o, GroupOf(p), btBroadphaseProxy::AllFilter);
+  }
 }
 
 void WorldImpl::BuildOwnObject(ColliderProxy& p) {
@@ -447,7 +471,7 @@ void WorldImpl::BuildOwnObject(ColliderProxy& p) {
   o.setInterpolationWorldTransform(pose);
   p.posSeen = p.collider->transform().Position();
   p.rotSeen = p.collider->transform().Rotation();
-  world_->addCollisionObject(&o, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+  world_->addCollisionObject(&o, GroupOf(p), btBroadphaseProxy::AllFilter);
   p.objectInWorld = true;
 }
 
@@ -466,7 +490,7 @@ void WorldImpl::Refilter(ColliderProxy& p) {
     }
   } else if (p.objectInWorld) {
     world_->removeCollisionObject(p.object.get());
-    world_->addCollisionObject(p.object.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    world_->addCollisionObject(p.object.get(), GroupOf(p), btBroadphaseProxy::AllFilter);
   }
 }
 
@@ -480,7 +504,7 @@ void WorldImpl::RefilterAll() {
   for (auto& p : colliders_) {
     if (p->objectInWorld) {
       world_->removeCollisionObject(p->object.get());
-      world_->addCollisionObject(p->object.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+      world_->addCollisionObject(p->object.get(), GroupOf(*p), btBroadphaseProxy::AllFilter);
     }
   }
 }

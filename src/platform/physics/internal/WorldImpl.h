@@ -101,8 +101,9 @@ struct alignas(64) ColliderProxy {
   uint64_t id = 0;             // the collider's creation order: events and overlaps sort by it
   bool objectInWorld = false;
   // A static collider seen to move (a hit zone carried by an animal, a door): from then on
-  // its object is a kinematic one that Bullet keeps in the broadphase's moving set, rather
-  // than one taken out of the resting set and put back each time it moves.
+  // its object is a kinematic one that the broadphase keeps among what moves, rather than one
+  // taken out of the resting set and put back each time it moves; a solid one among the hit
+  // zones, which are not searched against each other (Broadphase.h).
   bool moves = false;
   bool character = false;
   bool terrain = false;
