@@ -5,6 +5,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/physics/TerrainCollider.h"
+#include "platform/physics/internal/CharacterMover.h"
 #include "platform/physics/internal/WorldImpl.h"
 
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
@@ -494,4 +495,74 @@ TEST(TerrainCellsTest, AMovesCellsHoldWhatTheTerrainWouldHandOver) {
     }
     EXPECT_GT(held, boxes * 9 / 10) << c.samples << " samples: nearly every box inside the gathered one is held";
   }
+}
+
+TEST(StartApartTest, WhatAMoveShowsApartItsPushOutLeavesWhereItIsAndItsSweepUpFindsNothing) {
+  // Bumps and hollows of half-metre cells, so that a capsule stands over faces of several
+  // tilts, some of whose planes pass through it; balls, a resting character and a ledge
+  // among them. Capsules put down from a centimetre into the ground to a few centimetres
+  // over it, some into or just clear of those: wherever the start is shown apart, the
+  // push-out must leave the capsule exactly there, and where shown so for rising too, the
+  // sweep up by a step must meet nothing.
+  rt::Engine engine;
+  SceneBuilder scene{engine};
+  rt::GameObject* ground = engine.CreateObject("Ground");
+  ground->transform().SetPosition({-10, 0, -10});
+  std::vector<float> heights;
+  for (int z = 0; z < 41; ++z) {
+    for (int x = 0; x < 41; ++x) heights.push_back(0.5f + 0.12f * std::sin(1.3f * static_cast<float>(x)) * std::cos(0.9f * static_cast<float>(z)));
+  }
+  auto* terrain = ground->AddComponent<rt::TerrainCollider>();
+  terrain->SetHeights(41, 41, heights, {20, 2, 20});
+  const auto groundAt = [&](float x, float z) { return terrain->SampleHeight({x, 0, z}); };
+  for (int i = 0; i < 5; ++i) {
+    const float x = -6 + 3 * static_cast<float>(i);
+    rt::GameObject* ball = engine.CreateObject("Ball");
+    ball->transform().SetPosition({x, groundAt(x, 0) + 1, 0});
+    ball->AddComponent<rt::SphereCollider>()->SetRadius(0.25f);
+  }
+  rt::GameObject* resting = engine.CreateObject("Resting");
+  resting->transform().SetPosition({0, groundAt(0, 4) + 0.05f, 4});
+  auto* other = resting->AddComponent<rt::CharacterController>();
+  other->radius = 0.3f;
+  other->height = 1.8f;
+  other->center = {0, 0.9f, 0};
+  scene.StaticBox("Ledge", {0, groundAt(0, -4) + 2.05f, -4}, {3, 0.2f, 3});
+  rt::GameObject* o = engine.CreateObject("Mover");
+  auto* cc = o->AddComponent<rt::CharacterController>();
+  cc->radius = 0.3f;
+  cc->height = 1.8f;
+  engine.RunFrames(1, kFrame);
+  rt::phys::WorldImpl& world = engine.Get<rt::PhysicsWorld>().Impl();
+  rt::phys::ColliderProxy& capsule = *ProxyOf::Of(*cc);
+
+  std::mt19937 random(11);
+  std::uniform_real_distribution<float> unit(0, 1);
+  constexpr float kStep = 0.3f;  // m
+  int shown[3] = {0, 0, 0};
+  // Round the balls, the resting character and the ledge, and anywhere on the ground.
+  const Vec3 around[] = {{-6, 0, 0}, {-3, 0, 0}, {0, 0, 0}, {3, 0, 0}, {6, 0, 0}, {0, 0, 4}, {0, 0, -4}};
+  for (int i = 0; i < 600; ++i) {
+    const bool anywhere = i % 2 == 1;
+    const Vec3 near = anywhere ? Vec3{0, 0, 0} : around[i / 2 % std::size(around)];
+    const float spread = anywhere ? 9 : 1.2f;  // m
+    const float x = near.x + (unit(random) * 2 - 1) * spread, z = near.z + (unit(random) * 2 - 1) * spread;
+    const Vec3 centre{x, groundAt(x, z) - 0.01f + 0.12f * unit(random) + 0.9f, z};
+    world.GatherNearby(capsule, centre, kStep + 0.1f);
+    const rt::phys::Apart apart = rt::phys::StartApart(world, capsule, centre, kStep);
+    ++shown[static_cast<int>(apart)];
+    if (apart != rt::phys::Apart::kUnknown) {
+      const Vec3 out = world.RecoverCharacter(capsule, centre);
+      EXPECT_TRUE(out == centre) << "start " << i << " at " << x << ", " << z << " shown apart is pushed out by "
+                                 << rt::Magnitude(out - centre) << " m";
+    }
+    if (apart == rt::phys::Apart::kRising) {
+      EXPECT_FALSE(world.SweepCharacter(capsule, centre, centre + Vec3{0, kStep, 0}).hit)
+          << "start " << i << " at " << x << ", " << z << " shown apart for rising meets something on its way up";
+    }
+    world.ForgetNearby();
+  }
+  EXPECT_GT(shown[0], 0) << "some starts overlap something or cannot be shown apart";
+  EXPECT_GT(shown[1], 0) << "some are shown apart only standing (under the ledge)";
+  EXPECT_GT(shown[2], 0) << "and some for rising too";
 }

@@ -1,5 +1,7 @@
 #include "platform/physics/internal/CharacterMover.h"
 
+#include <BulletCollision/CollisionShapes/btCapsuleShape.h>
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -57,6 +59,212 @@ bool ReadStillMove(const WorldImpl& world, const ColliderProxy& capsule, const C
   return true;
 }
 
+// How far apart a capsule's start must be shown to stand from what it may touch, beyond the
+// shapes' radii and margins, for a contact test or a cast to find nothing: past the error of
+// either (a millimetre) with some to spare (m).
+constexpr float kClear = 0.005f;
+
+// An upright capsule where a move starts: its axis's ends and radius (world, m) and its
+// broadphase box, as the push-out places and tests it.
+struct StartCapsule {
+  btVector3 low{0, 0, 0}, high{0, 0, 0};
+  btVector3 top{0, 0, 0};  // the upper end when it has risen as far as it may
+  float radius = 0;
+  btVector3 lo{0, 0, 0}, hi{0, 0, 0};
+};
+
+Apart Weaker(Apart a, Apart b) { return static_cast<int>(a) < static_cast<int>(b) ? a : b; }
+
+// Works out what every query of the move tests a kept triangle by, as they work it out: its
+// corners in the world (a terrain that is not turned is only shifted), their shadow's box on
+// the level plane and its plane's unit normal (a sliver has none).
+void PrepareTriangle(TerrainTriangle& t, const btTransform& toWorld, bool shifted) {
+  for (int i = 0; i < 3; ++i) t.world[i] = shifted ? t.corners[i] + toWorld.getOrigin() : toWorld * t.corners[i];
+  t.lo[0] = std::min({t.world[0].x(), t.world[1].x(), t.world[2].x()});
+  t.hi[0] = std::max({t.world[0].x(), t.world[1].x(), t.world[2].x()});
+  t.lo[1] = std::min({t.world[0].z(), t.world[1].z(), t.world[2].z()});
+  t.hi[1] = std::max({t.world[0].z(), t.world[1].z(), t.world[2].z()});
+  t.normal = (t.world[1] - t.world[0]).cross(t.world[2] - t.world[0]);
+  const float length = t.normal.length();
+  t.planar = length > 1e-12f;
+  if (t.planar) t.normal /= length;
+  t.prepared = true;
+}
+
+// The nearest point of the triangle t to p (all world, m).
+btVector3 NearestOnTriangle(const btVector3& p, const btVector3 (&t)[3]) {
+  const btVector3 ab = t[1] - t[0], ac = t[2] - t[0], ap = p - t[0];
+  const float d1 = ab.dot(ap), d2 = ac.dot(ap);
+  if (d1 <= 0 && d2 <= 0) return t[0];
+  const btVector3 bp = p - t[1];
+  const float d3 = ab.dot(bp), d4 = ac.dot(bp);
+  if (d3 >= 0 && d4 <= d3) return t[1];
+  const float vc = d1 * d4 - d3 * d2;
+  if (vc <= 0 && d1 >= 0 && d3 <= 0) return t[0] + ab * (d1 / (d1 - d3));
+  const btVector3 cp = p - t[2];
+  const float d5 = ab.dot(cp), d6 = ac.dot(cp);
+  if (d6 >= 0 && d5 <= d6) return t[2];
+  const float vb = d5 * d2 - d1 * d6;
+  if (vb <= 0 && d2 >= 0 && d6 <= 0) return t[0] + ac * (d2 / (d2 - d6));
+  const float va = d3 * d6 - d5 * d4;
+  if (va <= 0 && d4 - d3 >= 0 && d5 - d6 >= 0) return t[1] + (t[2] - t[1]) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)));
+  const float denom = 1 / (va + vb + vc);
+  return t[0] + ab * (vb * denom) + ac * (vc * denom);
+}
+
+// Distance (m) between the segments p0..p1 and q0..q1.
+float SegmentsApart(const btVector3& p0, const btVector3& p1, const btVector3& q0, const btVector3& q1) {
+  const btVector3 d1 = p1 - p0, d2 = q1 - q0, r = p0 - q0;
+  const float a = d1.length2(), e = d2.length2(), f = d2.dot(r);
+  float s = 0, t = 0;
+  if (a <= 1e-12f && e <= 1e-12f) return r.length();
+  if (a <= 1e-12f) {
+    t = std::clamp(f / e, 0.0f, 1.0f);
+  } else {
+    const float c = d1.dot(r);
+    if (e <= 1e-12f) {
+      s = std::clamp(-c / a, 0.0f, 1.0f);
+    } else {
+      const float b = d1.dot(d2), denom = a * e - b * b;
+      s = denom > 0 ? std::clamp((b * f - c * e) / denom, 0.0f, 1.0f) : 0.0f;
+      t = (b * s + f) / e;
+      if (t < 0) {
+        t = 0;
+        s = std::clamp(-c / a, 0.0f, 1.0f);
+      } else if (t > 1) {
+        t = 1;
+        s = std::clamp((b - c) / a, 0.0f, 1.0f);
+      }
+    }
+  }
+  return ((p0 + d1 * s) - (q0 + d2 * t)).length();
+}
+
+// Distance (m) between the segment p0..p1 and the triangle t with the plane's unit normal n,
+// where the segment stays on one side of that plane: then the nearest points are an end of
+// the segment and the triangle, or the segment and an edge. Negative when it does not.
+float SegmentApartFromTriangle(const btVector3& p0, const btVector3& p1, const btVector3 (&t)[3], const btVector3& n) {
+  const float s0 = n.dot(p0 - t[0]), s1 = n.dot(p1 - t[0]);
+  if (!((s0 > 0 && s1 > 0) || (s0 < 0 && s1 < 0))) return -1;
+  float nearest = std::min((p0 - NearestOnTriangle(p0, t)).length(), (p1 - NearestOnTriangle(p1, t)).length());
+  for (int i = 0; i < 3; ++i) nearest = std::min(nearest, SegmentsApart(p0, p1, t[i], t[(i + 1) % 3]));
+  return nearest;
+}
+
+// A kept triangle and the capsule, each grown by its margin, `gap` (m) further apart still.
+// Beside the capsule's box or wholly below it, rising keeps them apart; so does a plane it
+// stands clear of on the side rising moves away from.
+Apart TriangleApart(const TerrainTriangle& t, const StartCapsule& c, float gap) {
+  if (t.hi[0] < c.lo.x() - gap || t.lo[0] > c.hi.x() + gap || t.hi[1] < c.lo.z() - gap || t.lo[1] > c.hi.z() + gap ||
+      std::max({t.world[0].y(), t.world[1].y(), t.world[2].y()}) < c.lo.y() - gap)
+    return Apart::kRising;
+  if (!t.planar) return Apart::kUnknown;
+  const float low = t.normal.dot(c.low - t.world[0]), high = t.normal.dot(c.high - t.world[0]);
+  const float reach = c.radius + gap;
+  if (low > reach && high > reach) return t.normal.y() >= 0 ? Apart::kRising : Apart::kStanding;
+  if (low < -reach && high < -reach) return t.normal.y() <= 0 ? Apart::kRising : Apart::kStanding;
+  // Nearer the plane than that (by a neighbour of the face it stands on), the triangle itself
+  // may still be farther off, standing and all the way up.
+  if (SegmentApartFromTriangle(c.low, c.top, t.world, t.normal) > reach) return Apart::kRising;
+  if (SegmentApartFromTriangle(c.low, c.high, t.world, t.normal) > reach) return Apart::kStanding;
+  return Apart::kUnknown;
+}
+
+// The terrain `object` holds (a height field the move keeps cells of), triangle by triangle
+// over every cell a test of the capsule's box could take.
+Apart TerrainApart(WorldImpl& world, const btCollisionObject& object, const StartCapsule& c) {
+  const auto& terrain = static_cast<const btConcaveShape&>(*object.getCollisionShape());
+  const float gap = terrain.getMargin() + kClear;
+  // The box in the terrain's frame, a centimetre wider for the change of frame.
+  const btTransform& toWorld = object.getWorldTransform();
+  const btTransform toTerrain = toWorld.inverse();
+  const btVector3 grow(gap + 0.01f, gap + 0.01f, gap + 0.01f);
+  const btVector3 centre = toTerrain * ((c.lo + c.hi) * 0.5f);
+  const btVector3 half = toTerrain.getBasis().absolute() * ((c.hi - c.lo) * 0.5f) + grow;
+  const btVector3 lo = centre - half, hi = centre + half;
+  WorldImpl::HeldCells cells;
+  if (!world.HeldTerrainCells(object, terrain, lo, hi, cells)) return Apart::kUnknown;
+  // A terrain only shifted leaves the triangles beside that box out before their corners are
+  // carried into the world.
+  const bool shifted = toWorld.getBasis() == btMatrix3x3::getIdentity();
+  Apart apart = Apart::kRising;
+  for (int j = 0; j < cells.rows; ++j) {
+    for (int x = 0; x < cells.columns; ++x) {
+      TerrainTriangle* t = WorldImpl::HeldCell(cells, x, j);
+      for (int k = 0; k < 2; ++k) {
+        const btVector3* v = t[k].corners;
+        if (shifted && (std::max({v[0].x(), v[1].x(), v[2].x()}) < lo.x() || std::min({v[0].x(), v[1].x(), v[2].x()}) > hi.x() ||
+                        std::max({v[0].z(), v[1].z(), v[2].z()}) < lo.z() || std::min({v[0].z(), v[1].z(), v[2].z()}) > hi.z()))
+          continue;
+        if (!t[k].prepared) PrepareTriangle(t[k], toWorld, shifted);
+        apart = Weaker(apart, TriangleApart(t[k], c, gap));
+        if (apart == Apart::kUnknown) return apart;
+      }
+    }
+  }
+  return apart;
+}
+
+// A ball or an upright capsule, farther from the capsule's axis than the two radii: standing,
+// and all the way up.
+Apart RoundApart(const btCollisionObject& object, const StartCapsule& c) {
+  const btCollisionShape* shape = object.getCollisionShape();
+  const btVector3& at = object.getWorldTransform().getOrigin();
+  btVector3 low = at, high = at;
+  float radius = 0;
+  if (shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+    radius = static_cast<const btSphereShape*>(shape)->getRadius();
+  } else if (shape->getShapeType() == CAPSULE_SHAPE_PROXYTYPE &&
+             static_cast<const btCapsuleShape*>(shape)->getUpAxis() == 1 &&
+             object.getWorldTransform().getBasis().getColumn(1) == btVector3(0, 1, 0)) {
+    const auto* capsule = static_cast<const btCapsuleShape*>(shape);
+    radius = capsule->getRadius();
+    low -= btVector3(0, capsule->getHalfHeight(), 0);
+    high += btVector3(0, capsule->getHalfHeight(), 0);
+  } else {
+    return Apart::kUnknown;
+  }
+  const float reach = c.radius + radius + kClear;
+  if (SegmentsApart(c.low, c.top, low, high) > reach) return Apart::kRising;
+  if (SegmentsApart(c.low, c.high, low, high) > reach) return Apart::kStanding;
+  return Apart::kUnknown;
+}
+
+}  // namespace
+
+// Only what the broadphase would hand either test is looked at, with a centimetre to spare.
+Apart StartApart(WorldImpl& world, const ColliderProxy& capsule, Vec3 center, float rise) {
+  const btCollisionShape* shape = capsule.shape.shape.get();
+  if (!shape || shape->getShapeType() != CAPSULE_SHAPE_PROXYTYPE) return Apart::kUnknown;
+  const auto& upright = static_cast<const btCapsuleShape&>(*shape);
+  if (upright.getUpAxis() != 1) return Apart::kUnknown;
+  StartCapsule c;
+  const btVector3 at = ToBt(center), axis(0, upright.getHalfHeight(), 0);
+  c.low = at - axis;
+  c.high = at + axis;
+  c.top = c.high + btVector3(0, std::max(rise, 0.0f), 0);
+  c.radius = upright.getRadius();
+  shape->getAabb(btTransform(btQuaternion::getIdentity(), at), c.lo, c.hi);
+  const btVector3 spare(0.01f, 0.01f, 0.01f);
+  const btDbvtVolume standing = btDbvtVolume::FromMM(c.lo - spare, c.hi + spare);
+  const btDbvtVolume rising = btDbvtVolume::FromMM(c.lo - spare, c.hi + spare + btVector3(0, std::max(rise, 0.0f), 0));
+  Apart apart = Apart::kRising;
+  for (const btDbvtNode* leaf : world.NearbyLeaves()) {
+    if (!Intersect(leaf->volume, rising)) continue;
+    const auto& object =
+        *static_cast<const btCollisionObject*>(static_cast<const btBroadphaseProxy*>(leaf->data)->m_clientObject);
+    Apart one = object.getCollisionShape()->getShapeType() == TERRAIN_SHAPE_PROXYTYPE ? TerrainApart(world, object, c)
+                                                                                      : RoundApart(object, c);
+    // What the capsule standing does not reach only bars the rise.
+    if (one == Apart::kUnknown && !Intersect(leaf->volume, standing)) one = Apart::kStanding;
+    apart = Weaker(apart, one);
+    if (apart == Apart::kUnknown) return apart;
+  }
+  return apart;
+}
+
+namespace {
+
 bool SameStillMove(const StillMove& a, const StillMove& b) {
   if (a.start != b.start || a.motion != b.motion || a.grounded != b.grounded || !(a.settings == b.settings) ||
       a.capsule != b.capsule || a.shapeBuilds != b.shapeBuilds || a.bodyRebuilds != b.bodyRebuilds ||
@@ -92,11 +300,21 @@ CharacterMover::Result CharacterMover::Move(Vec3 start, Vec3 motion, bool ground
     world_.PlaceCharacter(capsule_, start);
     return still->result;
   }
-  from_ = world_.RecoverCharacter(capsule_, start);
+  const bool stepping = grounded && settings_.stepOffset > 0 && SqrMagnitude(Vec3{motion.x, 0, motion.z}) > 0;
+  // A capsule shown apart from everything near needs no push-out, and, shown so for rising
+  // too, no sweep for its step up: either would find nothing. It is still placed where the
+  // push-out would test it.
+  const Apart apart = StartApart(world_, capsule_, start, (stepping ? settings_.stepOffset : 0) + std::max(motion.y, 0.0f));
+  if (apart != Apart::kUnknown) {
+    world_.PlaceCharacter(capsule_, start);
+    from_ = start;
+  } else {
+    from_ = world_.RecoverCharacter(capsule_, start);
+  }
+  risesFree_ = apart == Apart::kRising;
   horizontal_ = Vec3{motion.x, 0, motion.z};
   rise_ = motion.y;
   feet_ = from_.y - settings_.feetBelowCenter;
-  const bool stepping = grounded && settings_.stepOffset > 0 && SqrMagnitude(horizontal_) > 0;
   Result result = Attempt(stepping ? settings_.stepOffset : 0);
   // A step that lands nowhere or on a slope too steep is undone: walk without it.
   if (stepping && (!result.landed || !result.walkable)) result = Attempt(0);
@@ -123,7 +341,7 @@ CharacterMover::Result CharacterMover::Attempt(float step) const {
 float CharacterMover::StepUp(Vec3& pos, float step, Result& result) const {
   const float up = step + std::max(rise_, 0.0f);
   if (!(up > 0)) return 0;
-  const auto hit = Sweep(pos, pos + vec::kUp * up);
+  const auto hit = risesFree_ ? WorldImpl::SweepHit{} : Sweep(pos, pos + vec::kUp * up);
   const float go = hit.hit ? std::max(0.0f, hit.fraction * up - skin_) : up;
   pos.y += go;
   if (hit.hit && rise_ > 0) result.flags |= CollisionFlags::kAbove;

@@ -16,6 +16,14 @@ namespace rt::phys {
 
 struct StillMove;
 
+// What can be shown, without searching, of an upright capsule starting a move at `center`
+// (world, m) among the leaves the move gathered: nothing; that it overlaps nothing, so that
+// its push-out would leave it there; or that as well as that, rising straight up from there
+// by `rise` (m) it meets nothing. Each thing near must stand farther off than a contact test
+// or a cast could report as touching.
+enum class Apart { kUnknown, kStanding, kRising };
+Apart StartApart(WorldImpl& world, const ColliderProxy& capsule, Vec3 center, float rise);
+
 class CharacterMover {
  public:
   struct Settings {
@@ -64,6 +72,7 @@ class CharacterMover {
   Vec3 horizontal_{0, 0, 0};  // across part of the motion (m, world)
   float rise_ = 0;            // vertical part of the motion (m, + up)
   float feet_ = 0;            // lowest point of the capsule at the start (world y, m)
+  bool risesFree_ = false;    // the step up from the start is shown to meet nothing
 };
 
 // What decided a move with no part across (a character standing, or falling straight down)
