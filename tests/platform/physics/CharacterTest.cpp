@@ -497,13 +497,14 @@ TEST(TerrainCellsTest, AMovesCellsHoldWhatTheTerrainWouldHandOver) {
   }
 }
 
-TEST(StartApartTest, WhatAMoveShowsApartItsPushOutLeavesWhereItIsAndItsSweepUpFindsNothing) {
+TEST(StartApartTest, WhatAMoveShowsApartItsPushOutLeavesWhereItIsAndItsSweepsFindNothing) {
   // Bumps and hollows of half-metre cells, so that a capsule stands over faces of several
   // tilts, some of whose planes pass through it; balls, a resting character and a ledge
   // among them. Capsules put down from a centimetre into the ground to a few centimetres
   // over it, some into or just clear of those: wherever the start is shown apart, the
   // push-out must leave the capsule exactly there, and where shown so for rising too, the
-  // sweep up by a step must meet nothing.
+  // sweep up by a step must meet nothing. From a step up, a way across shown clear must be
+  // swept without a hit.
   rt::Engine engine;
   SceneBuilder scene{engine};
   rt::GameObject* ground = engine.CreateObject("Ground");
@@ -540,6 +541,7 @@ TEST(StartApartTest, WhatAMoveShowsApartItsPushOutLeavesWhereItIsAndItsSweepUpFi
   std::uniform_real_distribution<float> unit(0, 1);
   constexpr float kStep = 0.3f;  // m
   int shown[3] = {0, 0, 0};
+  int across[2] = {0, 0};
   // Round the balls, the resting character and the ledge, and anywhere on the ground.
   const Vec3 around[] = {{-6, 0, 0}, {-3, 0, 0}, {0, 0, 0}, {3, 0, 0}, {6, 0, 0}, {0, 0, 4}, {0, 0, -4}};
   for (int i = 0; i < 600; ++i) {
@@ -548,7 +550,7 @@ TEST(StartApartTest, WhatAMoveShowsApartItsPushOutLeavesWhereItIsAndItsSweepUpFi
     const float spread = anywhere ? 9 : 1.2f;  // m
     const float x = near.x + (unit(random) * 2 - 1) * spread, z = near.z + (unit(random) * 2 - 1) * spread;
     const Vec3 centre{x, groundAt(x, z) - 0.01f + 0.12f * unit(random) + 0.9f, z};
-    world.GatherNearby(capsule, centre, kStep + 0.1f);
+    world.GatherNearby(capsule, centre, 1);  // m, past every way below
     const rt::phys::Apart apart = rt::phys::StartApart(world, capsule, centre, kStep);
     ++shown[static_cast<int>(apart)];
     if (apart != rt::phys::Apart::kUnknown) {
@@ -560,9 +562,20 @@ TEST(StartApartTest, WhatAMoveShowsApartItsPushOutLeavesWhereItIsAndItsSweepUpFi
       EXPECT_FALSE(world.SweepCharacter(capsule, centre, centre + Vec3{0, kStep, 0}).hit)
           << "start " << i << " at " << x << ", " << z << " shown apart for rising meets something on its way up";
     }
+    const float heading = unit(random) * 6.2832f, length = 0.05f + 0.3f * unit(random);  // rad, m
+    const Vec3 from = centre + Vec3{0, kStep * unit(random), 0};
+    const Vec3 to = from + Vec3{std::sin(heading), 0, std::cos(heading)} * length;
+    const bool clear = rt::phys::AcrossApart(world, capsule, from, to);
+    ++across[clear];
+    if (clear) {
+      EXPECT_FALSE(world.SweepCharacter(capsule, from, to).hit)
+          << "start " << i << " at " << x << ", " << z << ": a way across shown clear meets something";
+    }
     world.ForgetNearby();
   }
   EXPECT_GT(shown[0], 0) << "some starts overlap something or cannot be shown apart";
   EXPECT_GT(shown[1], 0) << "some are shown apart only standing (under the ledge)";
   EXPECT_GT(shown[2], 0) << "and some for rising too";
+  EXPECT_GT(across[0], 0) << "some ways across cannot be shown clear";
+  EXPECT_GT(across[1], 0) << "and some can";
 }

@@ -171,16 +171,19 @@ Apart TriangleApart(const TerrainTriangle& t, const StartCapsule& c, float gap) 
 }
 
 // The terrain `object` holds (a height field the move keeps cells of), triangle by triangle
-// over every cell a test of the capsule's box could take.
-Apart TerrainApart(WorldImpl& world, const btCollisionObject& object, const StartCapsule& c) {
+// with `test` over every cell a test of the box lo..hi (world, m) could take: the weakest
+// of what `test` shows of each.
+template <class Test>
+Apart TerrainApart(WorldImpl& world, const btCollisionObject& object, const btVector3& boxLo, const btVector3& boxHi,
+                   Test test) {
   const auto& terrain = static_cast<const btConcaveShape&>(*object.getCollisionShape());
   const float gap = terrain.getMargin() + kClear;
   // The box in the terrain's frame, a centimetre wider for the change of frame.
   const btTransform& toWorld = object.getWorldTransform();
   const btTransform toTerrain = toWorld.inverse();
   const btVector3 grow(gap + 0.01f, gap + 0.01f, gap + 0.01f);
-  const btVector3 centre = toTerrain * ((c.lo + c.hi) * 0.5f);
-  const btVector3 half = toTerrain.getBasis().absolute() * ((c.hi - c.lo) * 0.5f) + grow;
+  const btVector3 centre = toTerrain * ((boxLo + boxHi) * 0.5f);
+  const btVector3 half = toTerrain.getBasis().absolute() * ((boxHi - boxLo) * 0.5f) + grow;
   const btVector3 lo = centre - half, hi = centre + half;
   WorldImpl::HeldCells cells;
   if (!world.HeldTerrainCells(object, terrain, lo, hi, cells)) return Apart::kUnknown;
@@ -197,7 +200,7 @@ Apart TerrainApart(WorldImpl& world, const btCollisionObject& object, const Star
                         std::max({v[0].z(), v[1].z(), v[2].z()}) < lo.z() || std::min({v[0].z(), v[1].z(), v[2].z()}) > hi.z()))
           continue;
         if (!t[k].prepared) PrepareTriangle(t[k], toWorld, shifted);
-        apart = Weaker(apart, TriangleApart(t[k], c, gap));
+        apart = Weaker(apart, test(t[k], gap));
         if (apart == Apart::kUnknown) return apart;
       }
     }
@@ -205,29 +208,56 @@ Apart TerrainApart(WorldImpl& world, const btCollisionObject& object, const Star
   return apart;
 }
 
+// The radius (m) of a ball, or of an upright capsule with its axis's ends (world, m); zero
+// for any other shape.
+float RoundShape(const btCollisionObject& object, btVector3& low, btVector3& high) {
+  const btCollisionShape* shape = object.getCollisionShape();
+  low = high = object.getWorldTransform().getOrigin();
+  if (shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE) return static_cast<const btSphereShape*>(shape)->getRadius();
+  if (shape->getShapeType() != CAPSULE_SHAPE_PROXYTYPE) return 0;
+  const auto* capsule = static_cast<const btCapsuleShape*>(shape);
+  if (capsule->getUpAxis() != 1 || !(object.getWorldTransform().getBasis().getColumn(1) == btVector3(0, 1, 0))) return 0;
+  low -= btVector3(0, capsule->getHalfHeight(), 0);
+  high += btVector3(0, capsule->getHalfHeight(), 0);
+  return capsule->getRadius();
+}
+
 // A ball or an upright capsule, farther from the capsule's axis than the two radii: standing,
 // and all the way up.
 Apart RoundApart(const btCollisionObject& object, const StartCapsule& c) {
-  const btCollisionShape* shape = object.getCollisionShape();
-  const btVector3& at = object.getWorldTransform().getOrigin();
-  btVector3 low = at, high = at;
-  float radius = 0;
-  if (shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
-    radius = static_cast<const btSphereShape*>(shape)->getRadius();
-  } else if (shape->getShapeType() == CAPSULE_SHAPE_PROXYTYPE &&
-             static_cast<const btCapsuleShape*>(shape)->getUpAxis() == 1 &&
-             object.getWorldTransform().getBasis().getColumn(1) == btVector3(0, 1, 0)) {
-    const auto* capsule = static_cast<const btCapsuleShape*>(shape);
-    radius = capsule->getRadius();
-    low -= btVector3(0, capsule->getHalfHeight(), 0);
-    high += btVector3(0, capsule->getHalfHeight(), 0);
-  } else {
-    return Apart::kUnknown;
-  }
+  btVector3 low, high;
+  const float radius = RoundShape(object, low, high);
+  if (!(radius > 0)) return Apart::kUnknown;
   const float reach = c.radius + radius + kClear;
   if (SegmentsApart(c.low, c.top, low, high) > reach) return Apart::kRising;
   if (SegmentsApart(c.low, c.high, low, high) > reach) return Apart::kStanding;
   return Apart::kUnknown;
+}
+
+// An upright capsule moved straight across: its axis's ends where it starts and where it
+// ends, its radius and the box of its way (world, m).
+struct AcrossCapsule {
+  btVector3 ends[4];
+  float radius = 0;
+  btVector3 lo{0, 0, 0}, hi{0, 0, 0};
+};
+
+// A kept triangle beside the way's box, wholly below it, or with its plane clear of the axis
+// all along the way (its distance changes linearly, so the ends of the axis at both ends
+// bound it): kRising, as apart all along; else kUnknown.
+Apart TriangleApartAcross(const TerrainTriangle& t, const AcrossCapsule& c, float gap) {
+  if (t.hi[0] < c.lo.x() - gap || t.lo[0] > c.hi.x() + gap || t.hi[1] < c.lo.z() - gap || t.lo[1] > c.hi.z() + gap ||
+      std::max({t.world[0].y(), t.world[1].y(), t.world[2].y()}) < c.lo.y() - gap)
+    return Apart::kRising;
+  if (!t.planar) return Apart::kUnknown;
+  const float reach = c.radius + gap;
+  bool above = true, below = true;
+  for (const btVector3& end : c.ends) {
+    const float d = t.normal.dot(end - t.world[0]);
+    above = above && d > reach;
+    below = below && d < -reach;
+  }
+  return above || below ? Apart::kRising : Apart::kUnknown;
 }
 
 }  // namespace
@@ -253,14 +283,54 @@ Apart StartApart(WorldImpl& world, const ColliderProxy& capsule, Vec3 center, fl
     if (!Intersect(leaf->volume, rising)) continue;
     const auto& object =
         *static_cast<const btCollisionObject*>(static_cast<const btBroadphaseProxy*>(leaf->data)->m_clientObject);
-    Apart one = object.getCollisionShape()->getShapeType() == TERRAIN_SHAPE_PROXYTYPE ? TerrainApart(world, object, c)
-                                                                                      : RoundApart(object, c);
+    Apart one = object.getCollisionShape()->getShapeType() == TERRAIN_SHAPE_PROXYTYPE
+                    ? TerrainApart(world, object, c.lo, c.hi,
+                                   [&c](const TerrainTriangle& t, float gap) { return TriangleApart(t, c, gap); })
+                    : RoundApart(object, c);
     // What the capsule standing does not reach only bars the rise.
     if (one == Apart::kUnknown && !Intersect(leaf->volume, standing)) one = Apart::kStanding;
     apart = Weaker(apart, one);
     if (apart == Apart::kUnknown) return apart;
   }
   return apart;
+}
+
+bool AcrossApart(WorldImpl& world, const ColliderProxy& capsule, Vec3 from, Vec3 to) {
+  const btCollisionShape* shape = capsule.shape.shape.get();
+  if (!shape || shape->getShapeType() != CAPSULE_SHAPE_PROXYTYPE || from.y != to.y) return false;
+  const auto& upright = static_cast<const btCapsuleShape&>(*shape);
+  if (upright.getUpAxis() != 1) return false;
+  AcrossCapsule c;
+  const btVector3 a = ToBt(from), b = ToBt(to), axis(0, upright.getHalfHeight(), 0);
+  c.ends[0] = a - axis;
+  c.ends[1] = a + axis;
+  c.ends[2] = b - axis;
+  c.ends[3] = b + axis;
+  c.radius = upright.getRadius();
+  btVector3 lo, hi;
+  shape->getAabb(btTransform(btQuaternion::getIdentity(), a), c.lo, c.hi);
+  shape->getAabb(btTransform(btQuaternion::getIdentity(), b), lo, hi);
+  c.lo.setMin(lo);
+  c.hi.setMax(hi);
+  const btVector3 spare(0.01f, 0.01f, 0.01f);
+  const btDbvtVolume way = btDbvtVolume::FromMM(c.lo - spare, c.hi + spare);
+  const btVector3 flatA(a.x(), 0, a.z()), flatB(b.x(), 0, b.z());
+  for (const btDbvtNode* leaf : world.NearbyLeaves()) {
+    if (!Intersect(leaf->volume, way)) continue;
+    const auto& object =
+        *static_cast<const btCollisionObject*>(static_cast<const btBroadphaseProxy*>(leaf->data)->m_clientObject);
+    if (object.getCollisionShape()->getShapeType() == TERRAIN_SHAPE_PROXYTYPE) {
+      const auto test = [&c](const TerrainTriangle& t, float gap) { return TriangleApartAcross(t, c, gap); };
+      if (TerrainApart(world, object, c.lo, c.hi, test) != Apart::kRising) return false;
+      continue;
+    }
+    // A ball's or an upright capsule's shadow farther from the way's than the two radii.
+    btVector3 low, high;
+    const float radius = RoundShape(object, low, high);
+    const btVector3 at(low.x(), 0, low.z());
+    if (!(radius > 0) || !(SegmentsApart(flatA, flatB, at, at) > c.radius + radius + kClear)) return false;
+  }
+  return true;
 }
 
 namespace {
@@ -311,6 +381,7 @@ CharacterMover::Result CharacterMover::Move(Vec3 start, Vec3 motion, bool ground
   } else {
     from_ = world_.RecoverCharacter(capsule_, start);
   }
+  startApart_ = apart != Apart::kUnknown;
   risesFree_ = apart == Apart::kRising;
   horizontal_ = Vec3{motion.x, 0, motion.z};
   rise_ = motion.y;
@@ -354,7 +425,9 @@ void CharacterMover::SlideAcross(Vec3& pos, Result& result) const {
   Vec3 remaining = horizontal_;
   for (int i = 0; i < 4 && SqrMagnitude(remaining) > 1e-12f; ++i) {
     const float length = Magnitude(remaining);
-    const auto hit = Sweep(pos, pos + remaining);
+    // From a start shown apart, the first way across is within what the move gathered.
+    const bool apart = i == 0 && startApart_ && AcrossApart(world_, capsule_, pos, pos + remaining);
+    const auto hit = apart ? WorldImpl::SweepHit{} : Sweep(pos, pos + remaining);
     if (!hit.hit) {
       pos += remaining;
       return;

@@ -23,6 +23,9 @@ struct StillMove;
 // or a cast could report as touching.
 enum class Apart { kUnknown, kStanding, kRising };
 Apart StartApart(WorldImpl& world, const ColliderProxy& capsule, Vec3 center, float rise);
+// Whether that capsule, moved straight across from `from` to `to` (centres at one height,
+// world, m), is shown to meet nothing on its way.
+bool AcrossApart(WorldImpl& world, const ColliderProxy& capsule, Vec3 from, Vec3 to);
 
 class CharacterMover {
  public:
@@ -72,6 +75,7 @@ class CharacterMover {
   Vec3 horizontal_{0, 0, 0};  // across part of the motion (m, world)
   float rise_ = 0;            // vertical part of the motion (m, + up)
   float feet_ = 0;            // lowest point of the capsule at the start (world y, m)
+  bool startApart_ = false;   // the start is shown to overlap nothing (no push-out)
   bool risesFree_ = false;    // the step up from the start is shown to meet nothing
 };
 
