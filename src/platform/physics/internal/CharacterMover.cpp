@@ -65,7 +65,7 @@ bool ReadStillMove(const WorldImpl& world, const ColliderProxy& capsule, const C
 constexpr float kClear = 0.005f;
 
 // An upright capsule where a move starts: its axis's ends and radius (world, m) and its
-// broadphase box, as the push-out places and tests it.
+// box, as the push-out places and tests it.
 struct StartCapsule {
   btVector3 low{0, 0, 0}, high{0, 0, 0};
   btVector3 top{0, 0, 0};  // the upper end when it has risen as far as it may
@@ -187,17 +187,30 @@ Apart TerrainApart(WorldImpl& world, const btCollisionObject& object, const btVe
   const btVector3 lo = centre - half, hi = centre + half;
   WorldImpl::HeldCells cells;
   if (!world.HeldTerrainCells(object, terrain, lo, hi, cells)) return Apart::kUnknown;
-  // A terrain only shifted leaves the triangles beside that box out before their corners are
-  // carried into the world.
+  if (cells.rows <= 0 || cells.columns <= 0) return Apart::kRising;
+  // The grid's lines, from the corners of the middle cell: the rows and columns of cells
+  // wholly beside that box (by a centimetre, far more than the rounding of stepping from the
+  // middle) are passed over without their triangles being taken.
+  const int midX = cells.columns / 2, midJ = cells.rows / 2;
+  const TerrainTriangle* mid = WorldImpl::HeldCell(cells, midX, midJ);
+  const float lineX = mid[0].corners[0].x(), stepX = mid[0].corners[2].x() - lineX;
+  const float lineZ = mid[0].corners[0].z(), stepZ = mid[0].corners[1].z() - lineZ;
+  const auto beside = [](float line, float step, int cell, float boxLo, float boxHi) {
+    const float a = line + step * static_cast<float>(cell), b = a + step;
+    return std::max(a, b) < boxLo - 0.01f || std::min(a, b) > boxHi + 0.01f;
+  };
+  // Triangles beside that box are left out before their corners are carried into the world.
   const bool shifted = toWorld.getBasis() == btMatrix3x3::getIdentity();
   Apart apart = Apart::kRising;
   for (int j = 0; j < cells.rows; ++j) {
+    if (beside(lineZ, stepZ, j - midJ, lo.z(), hi.z())) continue;
     for (int x = 0; x < cells.columns; ++x) {
+      if (beside(lineX, stepX, x - midX, lo.x(), hi.x())) continue;
       TerrainTriangle* t = WorldImpl::HeldCell(cells, x, j);
       for (int k = 0; k < 2; ++k) {
         const btVector3* v = t[k].corners;
-        if (shifted && (std::max({v[0].x(), v[1].x(), v[2].x()}) < lo.x() || std::min({v[0].x(), v[1].x(), v[2].x()}) > hi.x() ||
-                        std::max({v[0].z(), v[1].z(), v[2].z()}) < lo.z() || std::min({v[0].z(), v[1].z(), v[2].z()}) > hi.z()))
+        if (std::max({v[0].x(), v[1].x(), v[2].x()}) < lo.x() || std::min({v[0].x(), v[1].x(), v[2].x()}) > hi.x() ||
+            std::max({v[0].z(), v[1].z(), v[2].z()}) < lo.z() || std::min({v[0].z(), v[1].z(), v[2].z()}) > hi.z())
           continue;
         if (!t[k].prepared) PrepareTriangle(t[k], toWorld, shifted);
         apart = Weaker(apart, test(t[k], gap));
@@ -262,44 +275,10 @@ Apart TriangleApartAcross(const TerrainTriangle& t, const AcrossCapsule& c, floa
 
 }  // namespace
 
-// Only what the broadphase would hand either test is looked at, with a centimetre to spare.
-Apart StartApart(WorldImpl& world, const ColliderProxy& capsule, Vec3 center, float rise) {
-  const btCollisionShape* shape = capsule.shape.shape.get();
-  if (!shape || shape->getShapeType() != CAPSULE_SHAPE_PROXYTYPE) return Apart::kUnknown;
-  const auto& upright = static_cast<const btCapsuleShape&>(*shape);
-  if (upright.getUpAxis() != 1) return Apart::kUnknown;
-  StartCapsule c;
-  const btVector3 at = ToBt(center), axis(0, upright.getHalfHeight(), 0);
-  c.low = at - axis;
-  c.high = at + axis;
-  c.top = c.high + btVector3(0, std::max(rise, 0.0f), 0);
-  c.radius = upright.getRadius();
-  shape->getAabb(btTransform(btQuaternion::getIdentity(), at), c.lo, c.hi);
-  const btVector3 spare(0.01f, 0.01f, 0.01f);
-  const btDbvtVolume standing = btDbvtVolume::FromMM(c.lo - spare, c.hi + spare);
-  const btDbvtVolume rising = btDbvtVolume::FromMM(c.lo - spare, c.hi + spare + btVector3(0, std::max(rise, 0.0f), 0));
-  Apart apart = Apart::kRising;
-  for (const btDbvtNode* leaf : world.NearbyLeaves()) {
-    if (!Intersect(leaf->volume, rising)) continue;
-    const auto& object =
-        *static_cast<const btCollisionObject*>(static_cast<const btBroadphaseProxy*>(leaf->data)->m_clientObject);
-    Apart one = object.getCollisionShape()->getShapeType() == TERRAIN_SHAPE_PROXYTYPE
-                    ? TerrainApart(world, object, c.lo, c.hi,
-                                   [&c](const TerrainTriangle& t, float gap) { return TriangleApart(t, c, gap); })
-                    : RoundApart(object, c);
-    // What the capsule standing does not reach only bars the rise.
-    if (one == Apart::kUnknown && !Intersect(leaf->volume, standing)) one = Apart::kStanding;
-    apart = Weaker(apart, one);
-    if (apart == Apart::kUnknown) return apart;
-  }
-  return apart;
-}
+namespace {
 
-bool AcrossApart(WorldImpl& world, const ColliderProxy& capsule, Vec3 from, Vec3 to) {
-  const btCollisionShape* shape = capsule.shape.shape.get();
-  if (!shape || shape->getShapeType() != CAPSULE_SHAPE_PROXYTYPE || from.y != to.y) return false;
-  const auto& upright = static_cast<const btCapsuleShape&>(*shape);
-  if (upright.getUpAxis() != 1) return false;
+// The capsule moved straight across from `from` to `to` (centres at one height, world, m).
+AcrossCapsule AcrossOf(const btCapsuleShape& upright, Vec3 from, Vec3 to) {
   AcrossCapsule c;
   const btVector3 a = ToBt(from), b = ToBt(to), axis(0, upright.getHalfHeight(), 0);
   c.ends[0] = a - axis;
@@ -307,14 +286,101 @@ bool AcrossApart(WorldImpl& world, const ColliderProxy& capsule, Vec3 from, Vec3
   c.ends[2] = b - axis;
   c.ends[3] = b + axis;
   c.radius = upright.getRadius();
-  btVector3 lo, hi;
-  shape->getAabb(btTransform(btQuaternion::getIdentity(), a), c.lo, c.hi);
-  shape->getAabb(btTransform(btQuaternion::getIdentity(), b), lo, hi);
-  c.lo.setMin(lo);
-  c.hi.setMax(hi);
+  // The boxes of the capsule at both ends, as an upright capsule's box is made.
+  const btVector3 extent(c.radius, c.radius + upright.getHalfHeight(), c.radius);
+  c.lo = a;
+  c.lo.setMin(b);
+  c.hi = a;
+  c.hi.setMax(b);
+  c.lo -= extent;
+  c.hi += extent;
+  return c;
+}
+
+// A ball's or an upright capsule's shadow farther from the way's than the two radii.
+bool RoundApartAcross(const btCollisionObject& object, const AcrossCapsule& c) {
+  btVector3 low, high;
+  const float radius = RoundShape(object, low, high);
+  const btVector3 at(low.x(), 0, low.z());
+  const btVector3 a(c.ends[0].x(), 0, c.ends[0].z()), b(c.ends[2].x(), 0, c.ends[2].z());
+  return radius > 0 && SegmentsApart(a, b, at, at) > c.radius + radius + kClear;
+}
+
+const btCapsuleShape* UprightCapsuleOf(const ColliderProxy& capsule) {
+  const btCollisionShape* shape = capsule.shape.shape.get();
+  if (!shape || shape->getShapeType() != CAPSULE_SHAPE_PROXYTYPE) return nullptr;
+  const auto* upright = static_cast<const btCapsuleShape*>(shape);
+  return upright->getUpAxis() == 1 ? upright : nullptr;
+}
+
+}  // namespace
+
+// Only what the broadphase would hand either test is looked at, with a centimetre to spare.
+// The way across, when asked for, is looked at in the same walk over what is near.
+Apart StartApart(WorldImpl& world, const ColliderProxy& capsule, Vec3 center, float rise, WayAcross* across) {
+  const btCapsuleShape* upright = UprightCapsuleOf(capsule);
+  if (!upright) return Apart::kUnknown;
+  StartCapsule c;
+  const btVector3 at = ToBt(center), axis(0, upright->getHalfHeight(), 0);
+  c.low = at - axis;
+  c.high = at + axis;
+  c.top = c.high + btVector3(0, std::max(rise, 0.0f), 0);
+  c.radius = upright->getRadius();
+  const btVector3 extent(c.radius, c.radius + upright->getHalfHeight(), c.radius);
+  c.lo = at - extent;
+  c.hi = at + extent;
+  const btVector3 spare(0.01f, 0.01f, 0.01f);
+  const btDbvtVolume standing = btDbvtVolume::FromMM(c.lo - spare, c.hi + spare);
+  const btDbvtVolume rising = btDbvtVolume::FromMM(c.lo - spare, c.hi + spare + btVector3(0, std::max(rise, 0.0f), 0));
+  // The way across, its box and the box of all that is looked at.
+  const bool withWay = across && across->from.y == across->to.y;
+  const AcrossCapsule w = withWay ? AcrossOf(*upright, across->from, across->to) : AcrossCapsule{};
+  bool wayClear = withWay;
+  const btDbvtVolume way = btDbvtVolume::FromMM(w.lo - spare, w.hi + spare);
+  btVector3 lo = c.lo, hi = c.hi + btVector3(0, std::max(rise, 0.0f), 0);
+  if (withWay) {
+    lo.setMin(w.lo);
+    hi.setMax(w.hi);
+  }
+  Apart apart = Apart::kRising;
+  for (const btDbvtNode* leaf : world.NearbyLeaves()) {
+    const bool onRise = Intersect(leaf->volume, rising), onWay = withWay && Intersect(leaf->volume, way);
+    if (!onRise && !onWay) continue;
+    const auto& object =
+        *static_cast<const btCollisionObject*>(static_cast<const btBroadphaseProxy*>(leaf->data)->m_clientObject);
+    Apart one = Apart::kRising;
+    if (object.getCollisionShape()->getShapeType() == TERRAIN_SHAPE_PROXYTYPE) {
+      // The way is only taken from the top of a rise shown free: once that fails, it is not
+      // looked at further.
+      const auto test = [&](const TerrainTriangle& t, float gap) {
+        const Apart start = onRise ? TriangleApart(t, c, gap) : Apart::kRising;
+        if (start != Apart::kRising) wayClear = false;
+        if (wayClear && onWay && TriangleApartAcross(t, w, gap) != Apart::kRising) wayClear = false;
+        return start;
+      };
+      one = TerrainApart(world, object, lo, hi, test);
+      // A walk given up part of the way has not shown the way across either.
+      if (one == Apart::kUnknown) wayClear = false;
+    } else {
+      if (onRise) one = RoundApart(object, c);
+      if (wayClear && onWay && !RoundApartAcross(object, w)) wayClear = false;
+    }
+    // What the capsule standing does not reach only bars the rise.
+    if (one == Apart::kUnknown && !Intersect(leaf->volume, standing)) one = Apart::kStanding;
+    apart = Weaker(apart, one);
+    if (apart != Apart::kRising) wayClear = false;
+    if (apart == Apart::kUnknown) break;
+  }
+  if (across) across->clear = wayClear;
+  return apart;
+}
+
+bool AcrossApart(WorldImpl& world, const ColliderProxy& capsule, Vec3 from, Vec3 to) {
+  const btCapsuleShape* upright = UprightCapsuleOf(capsule);
+  if (!upright || from.y != to.y) return false;
+  const AcrossCapsule c = AcrossOf(*upright, from, to);
   const btVector3 spare(0.01f, 0.01f, 0.01f);
   const btDbvtVolume way = btDbvtVolume::FromMM(c.lo - spare, c.hi + spare);
-  const btVector3 flatA(a.x(), 0, a.z()), flatB(b.x(), 0, b.z());
   for (const btDbvtNode* leaf : world.NearbyLeaves()) {
     if (!Intersect(leaf->volume, way)) continue;
     const auto& object =
@@ -322,13 +388,9 @@ bool AcrossApart(WorldImpl& world, const ColliderProxy& capsule, Vec3 from, Vec3
     if (object.getCollisionShape()->getShapeType() == TERRAIN_SHAPE_PROXYTYPE) {
       const auto test = [&c](const TerrainTriangle& t, float gap) { return TriangleApartAcross(t, c, gap); };
       if (TerrainApart(world, object, c.lo, c.hi, test) != Apart::kRising) return false;
-      continue;
+    } else if (!RoundApartAcross(object, c)) {
+      return false;
     }
-    // A ball's or an upright capsule's shadow farther from the way's than the two radii.
-    btVector3 low, high;
-    const float radius = RoundShape(object, low, high);
-    const btVector3 at(low.x(), 0, low.z());
-    if (!(radius > 0) || !(SegmentsApart(flatA, flatB, at, at) > c.radius + radius + kClear)) return false;
   }
   return true;
 }
@@ -374,7 +436,14 @@ CharacterMover::Result CharacterMover::Move(Vec3 start, Vec3 motion, bool ground
   // A capsule shown apart from everything near needs no push-out, and, shown so for rising
   // too, no sweep for its step up: either would find nothing. It is still placed where the
   // push-out would test it.
-  const Apart apart = StartApart(world_, capsule_, start, (stepping ? settings_.stepOffset : 0) + std::max(motion.y, 0.0f));
+  // The first way across, from the top of a step up that meets nothing, is looked at with it.
+  const float up = (stepping ? settings_.stepOffset : 0) + std::max(motion.y, 0.0f);
+  firstWay_ = WayAcross{};
+  firstWay_.from = start;
+  if (up > 0) firstWay_.from.y += up;
+  firstWay_.to = firstWay_.from + Vec3{motion.x, 0, motion.z};
+  const bool sideways = SqrMagnitude(Vec3{motion.x, 0, motion.z}) > 0;
+  const Apart apart = StartApart(world_, capsule_, start, up, sideways ? &firstWay_ : nullptr);
   if (apart != Apart::kUnknown) {
     world_.PlaceCharacter(capsule_, start);
     from_ = start;
@@ -383,6 +452,7 @@ CharacterMover::Result CharacterMover::Move(Vec3 start, Vec3 motion, bool ground
   }
   startApart_ = apart != Apart::kUnknown;
   risesFree_ = apart == Apart::kRising;
+  firstWay_.clear = firstWay_.clear && risesFree_;
   horizontal_ = Vec3{motion.x, 0, motion.z};
   rise_ = motion.y;
   feet_ = from_.y - settings_.feetBelowCenter;
@@ -426,7 +496,9 @@ void CharacterMover::SlideAcross(Vec3& pos, Result& result) const {
   for (int i = 0; i < 4 && SqrMagnitude(remaining) > 1e-12f; ++i) {
     const float length = Magnitude(remaining);
     // From a start shown apart, the first way across is within what the move gathered.
-    const bool apart = i == 0 && startApart_ && AcrossApart(world_, capsule_, pos, pos + remaining);
+    const bool apart = i == 0 && startApart_ &&
+                       ((firstWay_.clear && pos == firstWay_.from && pos + remaining == firstWay_.to) ||
+                        AcrossApart(world_, capsule_, pos, pos + remaining));
     const auto hit = apart ? WorldImpl::SweepHit{} : Sweep(pos, pos + remaining);
     if (!hit.hit) {
       pos += remaining;

@@ -22,7 +22,15 @@ struct StillMove;
 // by `rise` (m) it meets nothing. Each thing near must stand farther off than a contact test
 // or a cast could report as touching.
 enum class Apart { kUnknown, kStanding, kRising };
-Apart StartApart(WorldImpl& world, const ColliderProxy& capsule, Vec3 center, float rise);
+// A way straight across (centres at one height, world, m) and whether it is shown to meet
+// nothing.
+struct WayAcross {
+  Vec3 from{0, 0, 0}, to{0, 0, 0};
+  bool clear = false;
+};
+// `across`, when given, is looked at as AcrossApart does, and its `clear` set to match only
+// where the start is shown apart for rising too (it is looked at no further once that fails).
+Apart StartApart(WorldImpl& world, const ColliderProxy& capsule, Vec3 center, float rise, WayAcross* across = nullptr);
 // Whether that capsule, moved straight across from `from` to `to` (centres at one height,
 // world, m), is shown to meet nothing on its way.
 bool AcrossApart(WorldImpl& world, const ColliderProxy& capsule, Vec3 from, Vec3 to);
@@ -76,6 +84,7 @@ class CharacterMover {
   float rise_ = 0;            // vertical part of the motion (m, + up)
   float feet_ = 0;            // lowest point of the capsule at the start (world y, m)
   bool startApart_ = false;   // the start is shown to overlap nothing (no push-out)
+  WayAcross firstWay_;        // from the top of the step up; clear only when that is free
   bool risesFree_ = false;    // the step up from the start is shown to meet nothing
 };
 
