@@ -432,18 +432,20 @@ CharacterMover::Result CharacterMover::Move(Vec3 start, Vec3 motion, bool ground
     world_.PlaceCharacter(capsule_, start);
     return still->result;
   }
-  const bool stepping = grounded && settings_.stepOffset > 0 && SqrMagnitude(Vec3{motion.x, 0, motion.z}) > 0;
+  const bool sideways = SqrMagnitude(Vec3{motion.x, 0, motion.z}) > 0;
+  const bool stepping = grounded && settings_.stepOffset > 0 && sideways;
   // A capsule shown apart from everything near needs no push-out, and, shown so for rising
-  // too, no sweep for its step up: either would find nothing. It is still placed where the
+  // too, no sweep for its step up: either would find nothing. The first way across, from the
+  // top of such a step, is looked at in the same walk. The capsule is still placed where the
   // push-out would test it.
-  // The first way across, from the top of a step up that meets nothing, is looked at with it.
   const float up = (stepping ? settings_.stepOffset : 0) + std::max(motion.y, 0.0f);
   firstWay_ = WayAcross{};
   firstWay_.from = start;
   if (up > 0) firstWay_.from.y += up;
   firstWay_.to = firstWay_.from + Vec3{motion.x, 0, motion.z};
-  const bool sideways = SqrMagnitude(Vec3{motion.x, 0, motion.z}) > 0;
-  const Apart apart = StartApart(world_, capsule_, start, up, sideways ? &firstWay_ : nullptr);
+  const Apart apart = capsule_.object && capsule_.objectInWorld
+                          ? StartApart(world_, capsule_, start, up, sideways ? &firstWay_ : nullptr)
+                          : Apart::kUnknown;
   if (apart != Apart::kUnknown) {
     world_.PlaceCharacter(capsule_, start);
     from_ = start;
