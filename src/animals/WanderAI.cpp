@@ -4,6 +4,7 @@
 #include "platform/core/Random.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace game {
 
@@ -39,7 +40,15 @@ void WanderAI::Update() {
   // Both yaws then move by the same whole turns into positive values: for a level wanderer the
   // two vectors point the same way and the blend changes the yaw alone, where a yaw and a
   // heading either side of 0 would point opposite ways and blend through a tilt.
-  rt::Vec3 from = NearestEquivalent(transform().EulerAngles(), targetRotation);
+  // A rotation as it was when its angles were last worked out (bit for bit, as a wanderer at
+  // rest in its turn holds it) gives the same angles: they are not worked out again.
+  const rt::Quat rotation = transform().Rotation();
+  if (!anglesKnown_ || std::memcmp(&rotation, &anglesOf_, sizeof rotation) != 0) {
+    angles_ = rt::EulerAngles(rotation);
+    anglesOf_ = rotation;
+    anglesKnown_ = true;
+  }
+  rt::Vec3 from = NearestEquivalent(angles_, targetRotation);
   rt::Vec3 to = targetRotation;
   const float turns = 360.0f * (1.0f - std::floor(to.y / 360.0f));
   from.y += turns;

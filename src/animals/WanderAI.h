@@ -53,6 +53,10 @@ class WanderAI : public rt::Behaviour {
   void NewHeadingRoutine();
 
   bool reportedMissingMover_ = false;
+  // The object's rotation and its Euler angles (degrees) as last worked out in Update.
+  bool anglesKnown_ = false;
+  rt::Quat anglesOf_{1, 0, 0, 0};
+  rt::Vec3 angles_{0, 0, 0};
 };
 
 }  // namespace game
