@@ -499,8 +499,8 @@ TEST(TerrainCellsTest, AMovesCellsHoldWhatTheTerrainWouldHandOver) {
 
 TEST(StartApartTest, WhatAMoveShowsApartItsPushOutLeavesWhereItIsAndItsSweepsFindNothing) {
   // Bumps and hollows of half-metre cells, so that a capsule stands over faces of several
-  // tilts, some of whose planes pass through it; balls, a resting character and a ledge
-  // among them. Capsules put down from a centimetre into the ground to a few centimetres
+  // tilts, some of whose planes pass through it; a bank, balls, a resting character and a
+  // ledge among them. Capsules put down from a centimetre into the ground to a few centimetres
   // over it, some into or just clear of those: wherever the start is shown apart, the
   // push-out must leave the capsule exactly there, and where shown so for rising too, the
   // sweep up by a step must meet nothing. From a step up, a way across shown clear must be
@@ -511,7 +511,11 @@ TEST(StartApartTest, WhatAMoveShowsApartItsPushOutLeavesWhereItIsAndItsSweepsFin
   ground->transform().SetPosition({-10, 0, -10});
   std::vector<float> heights;
   for (int z = 0; z < 41; ++z) {
-    for (int x = 0; x < 41; ++x) heights.push_back(0.5f + 0.12f * std::sin(1.3f * static_cast<float>(x)) * std::cos(0.9f * static_cast<float>(z)));
+    for (int x = 0; x < 41; ++x) {
+      const float bump = 0.12f * std::sin(1.3f * static_cast<float>(x)) * std::cos(0.9f * static_cast<float>(z));
+      // A bank of ground 0.8 m higher from x = 4.5 to 5.5 m, too tall to step onto.
+      heights.push_back(0.5f + bump + (x >= 29 && x <= 31 ? 0.8f : 0.0f));
+    }
   }
   auto* terrain = ground->AddComponent<rt::TerrainCollider>();
   terrain->SetHeights(41, 41, heights, {20, 2, 20});
@@ -542,8 +546,8 @@ TEST(StartApartTest, WhatAMoveShowsApartItsPushOutLeavesWhereItIsAndItsSweepsFin
   constexpr float kStep = 0.3f;  // m
   int shown[3] = {0, 0, 0};
   int across[2] = {0, 0};
-  // Round the balls, the resting character and the ledge, and anywhere on the ground.
-  const Vec3 around[] = {{-6, 0, 0}, {-3, 0, 0}, {0, 0, 0}, {3, 0, 0}, {6, 0, 0}, {0, 0, 4}, {0, 0, -4}};
+  // Round the balls, the resting character, the ledge and the bank, and anywhere on the ground.
+  const Vec3 around[] = {{-6, 0, 0}, {-3, 0, 0}, {0, 0, 0}, {3, 0, 0}, {6, 0, 0}, {0, 0, 4}, {0, 0, -4}, {4.3f, 0, -7}};
   for (int i = 0; i < 600; ++i) {
     const bool anywhere = i % 2 == 1;
     const Vec3 near = anywhere ? Vec3{0, 0, 0} : around[i / 2 % std::size(around)];
@@ -551,7 +555,13 @@ TEST(StartApartTest, WhatAMoveShowsApartItsPushOutLeavesWhereItIsAndItsSweepsFin
     const float x = near.x + (unit(random) * 2 - 1) * spread, z = near.z + (unit(random) * 2 - 1) * spread;
     const Vec3 centre{x, groundAt(x, z) - 0.01f + 0.12f * unit(random) + 0.9f, z};
     world.GatherNearby(capsule, centre, 1);  // m, past every way below
-    const rt::phys::Apart apart = rt::phys::StartApart(world, capsule, centre, kStep);
+    // Two starts in three look at the way across from the top of their step as a move does.
+    const float heading = unit(random) * 6.2832f, length = 0.05f + 0.3f * unit(random);  // rad, m
+    const Vec3 along{std::sin(heading) * length, 0, std::cos(heading) * length};
+    rt::phys::WayAcross first;
+    first.from = centre + Vec3{0, kStep, 0};
+    first.to = first.from + along;
+    const rt::phys::Apart apart = rt::phys::StartApart(world, capsule, centre, kStep, i % 3 != 0 ? &first : nullptr);
     ++shown[static_cast<int>(apart)];
     if (apart != rt::phys::Apart::kUnknown) {
       const Vec3 out = world.RecoverCharacter(capsule, centre);
@@ -562,13 +572,16 @@ TEST(StartApartTest, WhatAMoveShowsApartItsPushOutLeavesWhereItIsAndItsSweepsFin
       EXPECT_FALSE(world.SweepCharacter(capsule, centre, centre + Vec3{0, kStep, 0}).hit)
           << "start " << i << " at " << x << ", " << z << " shown apart for rising meets something on its way up";
     }
-    const float heading = unit(random) * 6.2832f, length = 0.05f + 0.3f * unit(random);  // rad, m
+    if (first.clear) {
+      ++across[1];
+      EXPECT_FALSE(world.SweepCharacter(capsule, first.from, first.to).hit)
+          << "start " << i << " at " << x << ", " << z << ": the way across from its step, shown clear, meets something";
+    }
     const Vec3 from = centre + Vec3{0, kStep * unit(random), 0};
-    const Vec3 to = from + Vec3{std::sin(heading), 0, std::cos(heading)} * length;
-    const bool clear = rt::phys::AcrossApart(world, capsule, from, to);
+    const bool clear = rt::phys::AcrossApart(world, capsule, from, from + along);
     ++across[clear];
     if (clear) {
-      EXPECT_FALSE(world.SweepCharacter(capsule, from, to).hit)
+      EXPECT_FALSE(world.SweepCharacter(capsule, from, from + along).hit)
           << "start " << i << " at " << x << ", " << z << ": a way across shown clear meets something";
     }
     world.ForgetNearby();
