@@ -141,6 +141,7 @@ void GameManager::Awake() {
   }
   for (auto& o : record.ObjectsToDisable) SetActiveIfPresent(o, false);
   for (auto& o : record.ObjectsToEnable) SetActiveIfPresent(o, true);
+  if (LevelLook* look = record.Look.Get()) look->Apply();
 
   isEnemiesCountLevel = false;
   check = checkOnce = checkTwice = check3 = true;

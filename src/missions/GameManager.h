@@ -2,9 +2,10 @@
 // The mission controller of the gameplay scene.
 //
 // One gameplay scene holds the objects of every level. On creation the controller picks the
-// record of the selected level, throws away the other levels' root objects and switches the
-// chosen level's objects on and off; from then on it polls the mission's goals every frame
-// until the mission is completed or failed, and schedules the end screen 2 s later. A timed
+// record of the selected level, throws away the other levels' root objects, switches the
+// chosen level's objects on and off and gives it its own sky and sunlight when it has them;
+// from then on it polls the mission's goals every frame until the mission is completed or
+// failed, and schedules the end screen 2 s later. A timed
 // level's clock starts when the player gets control (on foot under the third-person camera,
 // or riding), so an opening cut-scene does not eat into it. It is also the hub other
 // components reach through GameManager::Instance: they add kills, set the outcome flags,

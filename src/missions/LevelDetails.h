@@ -4,6 +4,7 @@
 // record per level in the mission controller; the logic reads it and writes back only the
 // run-time requests noted below (SpawnEnemies, EnemiesGroup, MiniMapPlayer, LevelPlayer).
 
+#include "missions/LevelLook.h"
 #include "platform/camera/Camera.h"
 #include "platform/core/Engine.h"
 #include "platform/ui/Image.h"
@@ -56,6 +57,7 @@ struct LevelDetails {
   rt::Ref<rt::GameObject> NextButton;
   rt::Ref<rt::GameObject> HealthButton;
   std::vector<std::string> Message;  // the mission messages, in the order they are shown
+  rt::Ref<LevelLook> Look;        // the level's own sky and sunlight; empty: the scene's
 
   // The record's own first-frame set-up.
   void CallStart();
@@ -111,6 +113,7 @@ struct LevelDetails {
     RT_FIELD(NextButton);
     RT_FIELD(HealthButton);
     RT_FIELD(Message);
+    RT_FIELD(Look);
   }
 };
 

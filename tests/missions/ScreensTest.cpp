@@ -1,5 +1,6 @@
-// What the player sees around play: pause, the end screens with unlocking and the rate-us
-// prompt, and the ways out of the gameplay scene through the loading screen.
+// What the player sees around play: each level's sky and light, pause, the end screens with
+// unlocking and the rate-us prompt, and the ways out of the gameplay scene through the loading
+// screen.
 
 #include "menu/AdsManager.h"
 #include "missions/NextHideAfterLastLevel.h"
@@ -10,6 +11,7 @@
 #include "platform/input/InputScript.h"
 #include "platform/input/InputSystem.h"
 #include "platform/physics/Physics.h"
+#include "platform/render/Renderer.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/setup/StandardSystems.h"
 #include "platform/ui/Button.h"
@@ -209,6 +211,32 @@ TEST(ScreensTest, TheCourseGoesOnPastTheFinishSoTheCompletedScreenShowsTheGround
   ASSERT_TRUE(rt::Physics::Raycast(camera->ViewportPointToRay({0.5f, 0.05f}), hit, 200))
       << "the bottom of the picture shows ground, not sky";
   EXPECT_EQ(hit.collider->gameObject().Path().rfind("Level10/", 0), 0u) << hit.collider->gameObject().Path();
+}
+
+// The dusk hunt has a dusk sky and a weaker, warmer sun; every other level keeps the scene's midday
+// sky and sunlight, on foot, riding or at the training alike, although the dusk level's objects
+// are loaded with theirs.
+TEST(ScreensTest, EachLevelHasItsOwnSkyAndOnlyTheDuskHuntDiffers) {
+  for (const int levelNumber : {1, 3, 10, 12}) {
+    testsupport::BundledGame game;
+    ASSERT_NE(game.PlayLevel(levelNumber), nullptr);
+    game.RunFor(0.1f);
+    const rt::Light& midday = *game.engine.CreateObject("UntouchedSun")->AddComponent<rt::Light>();
+    const bool dusk = levelNumber == 12;
+    const rt::Camera* camera = rt::Camera::Main();
+    ASSERT_NE(camera, nullptr);
+    const rt::Light* sun = game.engine.Find("Sun")->GetComponent<rt::Light>();
+    if (dusk) {
+      EXPECT_LT(camera->backgroundColor.b, camera->backgroundColor.r) << "a dusk sky is warm, not blue";
+      EXPECT_LT(sun->intensity, midday.intensity) << "the dusk sun is weaker";
+      EXPECT_LT(sun->color.b, midday.color.b) << "and warmer";
+    } else {
+      EXPECT_EQ(camera->backgroundColor, rt::Camera::kDefaultBackground) << "level " << levelNumber << " keeps the midday sky";
+      EXPECT_EQ(sun->color, midday.color) << "level " << levelNumber << " keeps the midday sun";
+      EXPECT_EQ(sun->intensity, midday.intensity);
+      EXPECT_EQ(sun->ambient, midday.ambient);
+    }
+  }
 }
 
 // The game's ads controller, which in play comes from the menu and survives the load, here
