@@ -23,7 +23,7 @@ std::string Hex(uint64_t value) {
 TEST(GoldenStateTest, TheHuntingLevelPlaysTheSameFramesAsTheRecordedBuild) {
   // Level 2: gazelles grazing, wandering and fleeing on the navigation mesh, the player's
   // character and the mission controller; 6 s of game time, fingerprinted every 2 s.
-  constexpr uint64_t kRecorded[] = {0xaf3a2b8d4b71dfef, 0x363b8f76303b6927, 0x57d98ae5d99157c5};
+  constexpr uint64_t kRecorded[] = {0x500752e89e81c855, 0xfed1f1164ca63905, 0x9e18303d8d72dae7};
   testsupport::BundledGame game;
   ASSERT_NE(game.PlayLevel(2), nullptr);
   for (size_t i = 0; i < std::size(kRecorded); ++i) {

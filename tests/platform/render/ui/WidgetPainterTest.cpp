@@ -1,15 +1,18 @@
 // The widget painter draws what the event system hit-tests: the bundled main menu at 720p and
-// its weapon shop's slot names, image fills, button state tints, an open drop-down, sprites
-// and placeholders, and a typewriter's text as it is revealed.
+// its weapon shop's slot names, the mission's opening fade over the play display, image fills,
+// button state tints, an open drop-down, sprites and placeholders, and a typewriter's text as
+// it is revealed.
 
 #include "PaintedFrame.h"
 #include "menu/MenuRun.h"
+#include "support/BundledGame.h"
 #include "support/CountingAllocator.h"
 
 #include "platform/core/Log.h"
 #include "platform/ui/Dropdown.h"
 #include "platform/ui/PagedScroller.h"
 #include "platform/ui/Typewriter.h"
+#include "platform/ui/WidgetLayout.h"
 
 #include <fstream>
 
@@ -112,6 +115,41 @@ TEST(WidgetPainterTest, TheChosenWeaponSlotsTickLeavesItsNameWhole) {
     const double plain = ink(*other, slot);
     EXPECT_GT(plain, 0.02) << slot << ": its name is drawn";
     EXPECT_GT(ink(*chosen, slot), 0.98 * plain) << slot << ": chosen, its name loses letters under the tick";
+  }
+}
+
+// The opening fade hides the play display as it hides the riding buttons, walking or riding:
+// the controls, the time and the mini-map stay dark under it until it clears, while the
+// opening message is drawn over it. Presses still reach the controls under it.
+TEST(WidgetPainterTest, TheOpeningFadeCoversThePlayDisplayButNotTheMessage) {
+  PaintedFrame frame(1920, 1080);
+  ASSERT_TRUE(frame.Ready());
+  for (auto [level, control] : {std::pair{3, "UI/WalkingControls/FireButton"},
+                                std::pair{10, "Level10/RidingCamera/RidingButtons/GasButton"}}) {
+    testsupport::BundledGame game;
+    ASSERT_NE(game.PlayLevel(level), nullptr);
+    const rt::Canvas& canvas = *game.engine.Find("UI")->GetComponent<rt::Canvas>();
+    auto lit = [&](const rt::Picture& picture, const std::string& path) {
+      const rt::UiRect r = game.engine.Find(path)->GetComponent<rt::RectTransform>()->CanvasRect();
+      return Share(picture, frame.ToPicture(r, canvas), [](rt::Rgba8 p) { return !Near(p, kBlack, 12); });
+    };
+    const std::string shown[] = {control, "UI/MiniMap", "UI/TimePanel/Timer"};
+    game.RunFor(0.2f);
+    const rt::Picture dark = frame.Paint(game.engine);
+    for (const std::string& path : shown) EXPECT_LT(lit(dark, path), 0.01) << "level " << level << ": " << path << " under the fade";
+    const rt::GameObject* button = game.engine.Find(control);
+    const rt::EventSystem& events = game.engine.Get<rt::EventSystem>();
+    const rt::Vec2 centre = button->GetComponent<rt::RectTransform>()->CanvasRect().Center();
+    EXPECT_EQ(events.HandlerAt(centre / rt::CanvasPerScreen(canvas, events.ScreenSize())), button)
+        << "level " << level << ": the fade takes no presses from " << control;
+    game.RunFor(1.9f);
+    ASSERT_NE(game.engine.Find("UI/MessageBox"), nullptr) << "level " << level << ": the opening message is up";
+    EXPECT_GT(lit(frame.Paint(game.engine), "UI/MessageBox/CloseButton"), 0.9)
+        << "level " << level << ": the message is drawn over the fade";
+    game.RunFor(1.5f);
+    const rt::Picture clear = frame.Paint(game.engine);
+    PaintedFrame::Keep(clear, "opening-level-" + std::to_string(level) + ".png");
+    for (const std::string& path : shown) EXPECT_GT(lit(clear, path), 0.02) << "level " << level << ": " << path << " once the fade cleared";
   }
 }
 
