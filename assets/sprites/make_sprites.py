@@ -13,7 +13,8 @@ Sprites are found by name (assets/sprites/NAME.png, platform/ui/Sprite.h). Three
 - marks (riding icons, selection frames): white on transparent, tinted by the scene's colour
   and laid over a button's own background;
 - the loading screen's bar and ring, gold, drawn in part as the load goes on;
-- gun pictures for the weapon shop: a dark outline on a light card.
+- gun pictures for the weapon shop: a dark outline on a light card, and the empty slot's
+  dashed outline.
 """
 
 import math
@@ -194,6 +195,21 @@ def guns():
     }
 
 
+def empty_slot():
+    """A loadout slot with no gun yet: a faint card inside a dashed outline, and a plus that
+    asks for one. Drawn on the gun pictures' 2:1 card, so widths are given per axis."""
+    outer = box(0.02, 0.04, 0.98, 0.96, 0.06)
+    inner = box(0.035, 0.07, 0.965, 0.93, 0.05)
+    def dashed(x, y):
+        if not outer(x, y) or inner(x, y):
+            return False
+        # Dashes run along each side: across the top and bottom by x, down the sides by y.
+        along = y * 6 if (x < 0.035 or x > 0.965) else x * 12
+        return along % 1.0 < 0.6
+    plus = union(box(0.47, 0.30, 0.53, 0.70), box(0.40, 0.46, 0.60, 0.54))
+    return ((192, 96), [(inner, (1.0, 1.0, 1.0, 0.08)), (dashed, (1.0, 1.0, 1.0, 0.55)), (plus, (1.0, 1.0, 1.0, 0.55))])
+
+
 def tile(glyph, off):
     background = box(0.0, 0.0, 1.0, 1.0, 0.16)
     layers = [(background, TILE), (glyph, WHITE)]
@@ -216,6 +232,7 @@ def sprites():
     padlock = union(box(0.62, 0.18, 0.86, 0.36, 0.03), arc(0.74, 0.18, 0.075, 0.045, 0, 180))
     return {
         **guns(),
+        "GunSlotEmpty": empty_slot(),
         # The menu's switches: the speaker for sound effects, a note for music.
         "SoundOn": (128, tile(union(speaker(), waves), False)),
         "SoundOff": (128, tile(speaker(), True)),

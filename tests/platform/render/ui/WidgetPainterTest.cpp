@@ -1,7 +1,7 @@
 // The widget painter draws what the event system hit-tests: the bundled main menu at 720p and
-// its weapon shop's slot names, the mission's opening fade over the play display, image fills,
-// button state tints, an open drop-down, sprites and placeholders, and a typewriter's text as
-// it is revealed.
+// its weapon shop's slot names, empty slots and upgrade bars, the mission's opening fade over
+// the play display, image fills, button state tints, an open drop-down, sprites and
+// placeholders, and a typewriter's text as it is revealed.
 
 #include "PaintedFrame.h"
 #include "menu/MenuRun.h"
@@ -42,6 +42,15 @@ struct UiScene {
   }
   rt::UiRect RectOf(const rt::Component& c) const { return c.GetComponent<rt::RectTransform>()->CanvasRect(); }
 };
+
+// From the main menu through the level selection into the weapon shop, as the player goes.
+void OpenWeaponShop(MenuRun& run) {
+  run.Open();
+  run.Click("MenuRoot/MainPanel/Play");
+  run.Click(LevelPath(1));
+  run.Click(std::string(menutest::kSelection) + "/Start");
+  run.engine.Frame(kDt);
+}
 
 TEST(WidgetPainterTest, TheMainMenuIsDrawnWhereTheEventSystemPlacesItsWidgets) {
   PaintedFrame frame(1280, 720);
@@ -92,11 +101,7 @@ TEST(WidgetPainterTest, TheChosenWeaponSlotsTickLeavesItsNameWhole) {
   PaintedFrame frame(1920, 1080);
   ASSERT_TRUE(frame.Ready());
   MenuRun run;
-  run.Open();
-  run.Click("MenuRoot/MainPanel/Play");
-  run.Click(LevelPath(1));
-  run.Click(std::string(menutest::kSelection) + "/Start");
-  run.engine.Frame(kDt);
+  OpenWeaponShop(run);
   const std::string slots = menutest::kShopSelection;
   const auto& canvas = run.Get<rt::Canvas>("MenuRoot");
   auto ink = [&](const rt::Picture& picture, const std::string& slot) {
@@ -115,6 +120,53 @@ TEST(WidgetPainterTest, TheChosenWeaponSlotsTickLeavesItsNameWhole) {
     const double plain = ink(*other, slot);
     EXPECT_GT(plain, 0.02) << slot << ": its name is drawn";
     EXPECT_GT(ink(*chosen, slot), 0.98 * plain) << slot << ": chosen, its name loses letters under the tick";
+  }
+}
+
+// An empty loadout slot shows its empty look, a dim outline, instead of a blank white card until
+// a gun goes into it; the upgrade panel's bars lie on darker tracks of their full length, so a
+// bar a third full reads as a third of the way along rather than as a short block.
+TEST(WidgetPainterTest, TheWeaponShopShowsEmptySlotsAndUpgradeBarsAsShares) {
+  PaintedFrame frame(1920, 1080);
+  ASSERT_TRUE(frame.Ready());
+  MenuRun run;
+  OpenWeaponShop(run);
+  const auto& canvas = run.Get<rt::Canvas>("MenuRoot");
+  auto share = [&](const rt::Picture& picture, const std::string& path, auto is) {
+    return Share(picture, frame.ToPicture(run.Get<rt::RectTransform>(path).CanvasRect(), canvas), is);
+  };
+  auto light = [](rt::Rgba8 p) { return p.r > 190 && p.g > 190 && p.b > 180; };
+  const std::string primary = std::string(menutest::kShopSelection) + "/PrimarySlot/Picture";
+  const rt::Picture empty = frame.Paint(run.engine);
+  PaintedFrame::Keep(empty, "weapon-shop-empty-slots.png");
+  EXPECT_LT(share(empty, primary, light), 0.02) << "the empty primary slot is no white card";
+  const rt::Rgba8 slotBackground = [&] {
+    const PaintedFrame::Box b = frame.ToPicture(run.Get<rt::RectTransform>(primary).CanvasRect(), canvas);
+    return empty.At(b.left - 6, b.bottom + 6);
+  }();
+  EXPECT_GT(share(empty, primary, [&](rt::Rgba8 p) { return !Near(p, slotBackground, 20); }), 0.05)
+      << "but shows its outline over the slot";
+  run.Click(std::string(menutest::kShopSelection) + "/Guns/Gun1");
+  run.engine.Frame(kDt);
+  EXPECT_GT(share(frame.Paint(run.engine), primary, light), 0.5) << "with a gun in it the slot shows the gun's card";
+
+  run.Click(std::string(menutest::kShopSelection) + "/Guns/Gun5");  // locked: its upgrade panel opens
+  run.engine.Frame(kDt);
+  const rt::Picture panel = frame.Paint(run.engine);
+  PaintedFrame::Keep(panel, "weapon-shop-upgrade-bars.png");
+  for (const char* bar : {"Damage", "Capacity", "Stability"}) {
+    const std::string path = std::string("MenuRoot/WeaponShopPanel/GunUpgradPanel/") + bar;
+    const rt::UiRect r = run.Get<rt::RectTransform>(path).CanvasRect();
+    auto pixelAt = [&](float along, float up) {
+      const rt::Vec2 point = r.min + r.Size() * rt::Vec2{along, up};
+      const PaintedFrame::Box b = frame.ToPicture(rt::UiRect{point, point}, canvas);
+      return panel.At(b.left, b.top);
+    };
+    const rt::Rgba8 fill = pixelAt(0.1f, 0.5f), track = pixelAt(0.9f, 0.5f), below = pixelAt(0.9f, -0.5f);
+    EXPECT_FALSE(Near(track, below, 10)) << bar << ": the unfilled part shows a track, not the panel behind";
+    EXPECT_LT(track.r + track.g + track.b, fill.r + fill.g + fill.b) << bar << ": the track is darker than the fill";
+    EXPECT_NEAR(share(panel, path, [&](rt::Rgba8 p) { return Near(p, fill, 10); }), 0.33, 0.03)
+        << bar << ": the fill covers its share of the track";
   }
 }
 
