@@ -61,9 +61,9 @@ Mat4 Compose(const Mat4& a, const Mat4& b) {
 
 }  // namespace
 
-// A frame kept since the last write on the chain above is still good; otherwise it is the
-// parent's (kept or taken again the same way) times this object's own, exactly as the chain
-// composes them.
+// A frame kept since the last write on the chain above is still good (a top-level object
+// keeps one only while it is held); otherwise it is the parent's (kept or taken again the
+// same way) times this object's own, exactly as the chain composes them.
 const Mat4& Transform::WorldMatrix() const {
   if (matrixAt_ != 0 && !MovedSince(matrixAt_)) return worldMatrix_;
   // The object's own matrix changes only with its own writes: a limb or a part carried by
@@ -72,7 +72,9 @@ const Mat4& Transform::WorldMatrix() const {
     localMatrix_ = LocalMatrix(*this);
     localAt_ = changedAt_;
   }
-  worldMatrix_ = parent_ ? Compose(parent_->WorldMatrix(), localMatrix_) : localMatrix_;
+  // A top-level object's frame is its own matrix: the copy would only be one more line to write.
+  if (!parent_) return localMatrix_;
+  worldMatrix_ = Compose(parent_->WorldMatrix(), localMatrix_);
   matrixAt_ = Observe(clock_);
   return worldMatrix_;
 }

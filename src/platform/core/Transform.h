@@ -7,7 +7,8 @@
 // each object keeps its last world matrix, its inverse, its rotation and its own local matrix
 // with the tick they were computed at, and takes them again only when it (or, for the world
 // values, an ancestor) was written since (Transform's change stamps), so siblings and repeated
-// reads share their ancestors' work.
+// reads share their ancestors' work. An object without a parent has its own matrix as its
+// world frame and keeps no second copy.
 // Each object also carries the latest stamp on its chain, which a write hands down to the
 // subtree below it, so that asking whether a deep bone moved costs one comparison.
 // Re-parenting keeps or resets the world placement as asked and updates the active state
@@ -25,7 +26,7 @@ namespace rt {
 
 enum class Space { Self, World };
 
-class Transform final : public Component {
+class alignas(64) Transform final : public Component {
   RT_COMPONENT(Transform, Component)
  public:
   // Local placement (parent space; metres, degrees).
@@ -186,22 +187,25 @@ class Transform final : public Component {
   const Mat4& InverseWorldMatrix() const;
   Quat WorldRotation() const;
 
-  // What a read of the world frame looks at first comes first, the kept matrices last.
+  // The fields a write, a stamp check and a read of the world position or rotation look at
+  // share the object's first two cache lines (the base's fields open the first); the kept
+  // matrices follow on a line each, so a pass over many bodies or bones touches only the
+  // lines it needs.
   Vec3 localPosition_{0, 0, 0};
-  Quat localRotation_{1, 0, 0, 0};
-  Vec3 localScale_{1, 1, 1};
   Transform* parent_ = nullptr;
+  Quat localRotation_{1, 0, 0, 0};
   uint64_t changedAt_ = ++clock_;  // a new object counts as moved
   uint64_t chainAt_ = changedAt_;  // the latest stamp of this object and its ancestors
   std::vector<Transform*> children_;
-  mutable uint64_t matrixAt_ = 0;
   mutable uint64_t rotationAt_ = 0;
-  mutable uint64_t inverseAt_ = 0;
   mutable Quat worldRotation_{1, 0, 0, 0};
-  mutable Mat4 worldMatrix_{1.0f};
-  mutable Mat4 inverseMatrix_{1.0f};
+  Vec3 localScale_{1, 1, 1};
+  mutable uint64_t matrixAt_ = 0;
+  mutable uint64_t inverseAt_ = 0;
   mutable uint64_t localAt_ = 0;  // the own-placement stamp localMatrix_ was taken at (0: never)
+  alignas(64) mutable Mat4 worldMatrix_{1.0f};  // unused without a parent, unless a frame is held
   mutable Mat4 localMatrix_{1.0f};
+  mutable Mat4 inverseMatrix_{1.0f};
 };
 
 // World placement of many objects in one pass (the physics step reads and writes every

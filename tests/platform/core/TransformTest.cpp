@@ -158,6 +158,33 @@ TEST(TransformTest, AWriteOfTheHeldValuesKeepsTheStamp) {
   }
 }
 
+// A held frame stands for the object's own until the object or an ancestor is written, on top
+// as under a parent, and what hangs below is placed against it.
+TEST(TransformTest, AHeldFrameStandsUntilTheChainIsWritten) {
+  rt::Engine engine;
+  rt::Transform& top = engine.CreateObject("Top")->transform();
+  rt::Transform& middle = engine.CreateObject("Middle", &top)->transform();
+  rt::Transform& end = engine.CreateObject("End", &middle)->transform();
+  top.SetPositionAndRotation({3, 0, -1}, rt::Euler(0, 30, 10));
+  middle.SetLocalPosition({0, 1, 2});
+  end.SetLocalPosition({0.5f, 0, 1});
+  for (rt::Transform* held : {&top, &middle}) {
+    const rt::Mat4 then = held->LocalToWorldMatrix();
+    const rt::Quat turned = held->Rotation();
+    const rt::Vec3 endThen = end.Position();
+    held->SetLocalPosition(held->LocalPosition() + rt::Vec3{1, 2, 3});
+    const rt::Mat4 now = held->LocalToWorldMatrix();
+    held->HoldFrame(then, turned);
+    EXPECT_EQ(held->LocalToWorldMatrix(), then) << held->Name() << "'s frame while held";
+    EXPECT_EQ(end.Position(), endThen) << "the end's place while " << held->Name() << "'s frame is held";
+    held->SetLocalPosition(held->LocalPosition());  // the same values: still held
+    EXPECT_EQ(held->LocalToWorldMatrix(), then) << held->Name() << "'s frame after a write of its own values";
+    top.SetLocalRotation(rt::Euler(0, 31, 10));
+    top.SetLocalRotation(rt::Euler(0, 30, 10));
+    EXPECT_EQ(held->LocalToWorldMatrix(), now) << held->Name() << "'s frame once the chain is written";
+  }
+}
+
 TEST(TransformTest, MovingUnderAnInactiveParentDeactivatesInHierarchy) {
   rt::Engine engine;
   rt::GameObject* off = engine.CreateObject("Off");
