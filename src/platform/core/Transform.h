@@ -100,6 +100,14 @@ class alignas(64) Transform final : public Component {
   Vec3 Position() const;
   void SetPosition(Vec3 world);
   Quat Rotation() const;
+  // The same as Rotation(), except that a rotation taken anew is not kept: for a pass that
+  // writes many objects and reads each one's rotation once, so that it leaves the line the
+  // rotation is kept on alone (a later reader takes it again).
+  Quat RotationUnkept() const {
+    if (!parent_) return localRotation_;
+    if (rotationAt_ != 0 && !MovedSince(rotationAt_)) return worldRotation_;
+    return Normalize(parent_->Rotation() * localRotation_);
+  }
   void SetRotation(Quat world);
   void SetPositionAndRotation(Vec3 world, Quat rotation);
   Vec3 EulerAngles() const { return rt::EulerAngles(Rotation()); }

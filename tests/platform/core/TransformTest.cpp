@@ -46,6 +46,8 @@ TEST(TransformTest, WorldPlacementFollowsTheParentChain) {
       EXPECT_EQ(t->LocalPosition(), one.LocalPosition()) << t->Name() << (under ? " under the parent" : " on top");
       EXPECT_EQ(t->LocalRotation(), one.LocalRotation()) << t->Name() << (under ? " under the parent" : " on top");
     }
+    EXPECT_EQ(sibling.RotationUnkept(), sibling.Rotation())
+        << "a rotation read without keeping it, " << (under ? "under the parent" : "on top");
   }
 }
 
@@ -176,6 +178,7 @@ TEST(TransformTest, AHeldFrameStandsUntilTheChainIsWritten) {
     const rt::Mat4 now = held->LocalToWorldMatrix();
     held->HoldFrame(then, turned);
     EXPECT_EQ(held->LocalToWorldMatrix(), then) << held->Name() << "'s frame while held";
+    EXPECT_EQ(held->RotationUnkept(), held->Rotation()) << held->Name() << "'s rotation while held, kept or not";
     EXPECT_EQ(end.Position(), endThen) << "the end's place while " << held->Name() << "'s frame is held";
     held->SetLocalPosition(held->LocalPosition());  // the same values: still held
     EXPECT_EQ(held->LocalToWorldMatrix(), then) << held->Name() << "'s frame after a write of its own values";

@@ -559,7 +559,7 @@ void WorldImpl::SyncAfterStep() {
     const btTransform pose = ObjectPoseOfBody(*b);
     frames_.SetPositionAndRotation(t, ToRt(pose.getOrigin()), ToRt(pose.getRotation()));
     b->writtenPos = frames_.Position(t);
-    b->writtenRot = frames_.Rotation(t);
+    b->writtenRot = t.RotationUnkept();
     b->hasWritten = true;
     PlaceBodyTriggers(*b);
   }
