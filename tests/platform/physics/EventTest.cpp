@@ -51,6 +51,24 @@ TEST_F(EventTest, ATriggerReportsEachEnteringColliderOnceAndEachLeavingOne) {
   EXPECT_EQ(Count("CollisionEnter Ball0<-Ground"), 1u) << "the ground below is solid";
 }
 
+// A trigger on a body's child object is carried by the body's pose after every step.
+TEST_F(EventTest, ATriggerCarriedByAFallingBodySensesWhatItPasses) {
+  scene.Ground(-20);
+  rt::GameObject* post = scene.StaticBox("Post", {3, 2, 0}, {1, 1, 1});
+  scene.Journal(post);
+  rt::GameObject* crate = scene.Box("Crate", {0, 6, 0}, {1, 1, 1}, 1);
+  rt::GameObject* feeler = engine.CreateObject("Feeler", &crate->transform());
+  feeler->transform().SetLocalPosition({3, 0, 0});
+  auto* ball = feeler->AddComponent<rt::SphereCollider>();
+  ball->SetRadius(0.4f);
+  ball->SetIsTrigger(true);
+  engine.RunFrames(90, kFrame);  // the crate falls clear of the post, its feeler through it
+
+  EXPECT_EQ(Count("TriggerEnter Post<-Feeler"), 1u) << "the feeler should reach the post as the crate falls";
+  EXPECT_EQ(Count("TriggerExit Post<-Feeler"), 1u) << "and leave it below";
+  EXPECT_EQ(Count("CollisionEnter Post<-Crate"), 0u) << "the crate itself falls beside the post";
+}
+
 TEST_F(EventTest, CallbacksReachTheColliderObjectAndTheObjectCarryingItsBody) {
   scene.Ground();
   rt::GameObject* car = engine.CreateObject("Car");

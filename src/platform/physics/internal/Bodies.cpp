@@ -171,6 +171,7 @@ void WorldImpl::GatherBodyColliders(BodyProxy& b) {
     if (!p.shape.shape) continue;
     (p.settings.trigger ? b.triggers : b.solids).push_back(&p);
   }
+  b.hasTriggers = !b.triggers.empty();
   const Transform& bodyT = b.rb->transform();
   for (auto* list : {&b.solids, &b.triggers}) {
     for (ColliderProxy* p : *list) PlaceOnBody(*p, bodyT);
@@ -343,7 +344,7 @@ void WorldImpl::NoteParkedMove(BodyProxy& b) {
 }
 
 void WorldImpl::PlaceBodyTriggers(BodyProxy& b) {
-  if (!b.body || b.triggers.empty()) return;
+  if (!b.hasTriggers || !b.body) return;
   const btTransform base = b.body->getWorldTransform() * ComShift(b);
   for (ColliderProxy* t : b.triggers) {
     if (!t->object || !t->objectInWorld) continue;

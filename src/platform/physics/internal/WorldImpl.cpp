@@ -342,6 +342,7 @@ void WorldImpl::Detach(ColliderProxy& p) {
     p.body = nullptr;
     std::erase(b->solids, &p);
     std::erase(b->triggers, &p);
+    b->hasTriggers = !b->triggers.empty();
     b->needsRebuild = true;
     TakeBodyOut(*b);
     dirty_ = true;

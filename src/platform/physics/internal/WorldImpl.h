@@ -137,15 +137,15 @@ ShapeSettings ReadShapeSettings(const ColliderProxy& p);
 // The scale part of those settings alone (ReadShapeSettings(p).scale).
 Vec3 ReadShapeScale(const ColliderProxy& p);
 
-// What the passes around Bullet's step read and write of every body comes first, on as few
-// cache lines as it fits.
+// What the passes around Bullet's step and the pair filter read of every body fills its first
+// cache line; the second holds the pose as written and the velocities before the step, so
+// that the write-back touches only these two (the rest is read when something changes).
 struct alignas(64) BodyProxy {
   std::unique_ptr<btRigidBody> body;
   Transform* transform = nullptr;  // the body's own, for the per-step reads and writes
   // Its colliders that have a shape: the solids make the body's shape (in this order when a
   // compound), the triggers have objects of their own placed from the body's pose.
   std::vector<ColliderProxy*> solids;
-  std::vector<ColliderProxy*> triggers;
   // The component's per-step numbers, copied by its setters, so that the passes around
   // Bullet's step stay off the component.
   float drag = 0, angularDrag = 0;  // 1/s
@@ -162,11 +162,7 @@ struct alignas(64) BodyProxy {
   bool parked = false;
   bool pulled = false;  // scratch of the parking pass: a joint ties it to a dynamic body
   bool shifted = false;
-  // Moving an assembly: the nearest dynamic body above this one in the hierarchy (taken with
-  // the write order), and this step's rigid motion of the assembly, if game code moved it: the
-  // turn and shift of Bullet's poses, and the velocities of the body it was moved through
-  // (its "mover", whose own velocity is kept) at its centre of mass before the move.
-  BodyProxy* carrier = nullptr;
+  bool hasTriggers = false;  // !triggers.empty(), kept here so that the write-back need not look
   Vec3 com{0, 0, 0};  // centre of mass in the object frame (m)
   // Transform pose after the last write-back, to notice game code moving it.
   Vec3 writtenPos{0, 0, 0};
@@ -174,6 +170,12 @@ struct alignas(64) BodyProxy {
   // Velocities before the step, for collision relative velocities (m/s, rad/s, m; world).
   Vec3 preLinear{0, 0, 0}, preAngular{0, 0, 0};
   Vec3 preCom{0, 0, 0};
+  std::vector<ColliderProxy*> triggers;
+  // Moving an assembly: the nearest dynamic body above this one in the hierarchy (taken with
+  // the write order), and this step's rigid motion of the assembly, if game code moved it: the
+  // turn and shift of Bullet's poses, and the velocities of the body it was moved through
+  // (its "mover", whose own velocity is kept) at its centre of mass before the move.
+  BodyProxy* carrier = nullptr;
 
   WorldImpl* world = nullptr;
   Rigidbody* rb = nullptr;
