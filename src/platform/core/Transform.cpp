@@ -62,10 +62,17 @@ Mat4 Compose(const Mat4& a, const Mat4& b) {
 }  // namespace
 
 // A frame kept since the last write on the chain above is still good (a top-level object
-// keeps one only while it is held); otherwise it is the parent's (kept or taken again the
-// same way) times this object's own, exactly as the chain composes them.
+// keeps one only while it is held, and otherwise has its own matrix as its frame); the rest
+// is taken out of line so that the readers that inline this stay small.
 const Mat4& Transform::WorldMatrix() const {
   if (matrixAt_ != 0 && !MovedSince(matrixAt_)) return worldMatrix_;
+  if (!parent_ && localAt_ == changedAt_) return localMatrix_;
+  return TakeWorldMatrix();
+}
+
+// The parent's frame (kept or taken again the same way) times this object's own, exactly as
+// the chain composes them.
+[[gnu::noinline]] const Mat4& Transform::TakeWorldMatrix() const {
   // The object's own matrix changes only with its own writes: a limb or a part carried by
   // something that moves keeps it while its world frame is taken again.
   if (localAt_ != changedAt_) {
@@ -94,6 +101,12 @@ Quat Transform::WorldRotation() const {
   worldRotation_ = Normalize(parent_->WorldRotation() * localRotation_);
   rotationAt_ = Observe(clock_);
   return worldRotation_;
+}
+
+Quat Transform::RotationUnkept() const {
+  if (!parent_) return localRotation_;
+  if (rotationAt_ != 0 && !MovedSince(rotationAt_)) return worldRotation_;
+  return Normalize(parent_->WorldRotation() * localRotation_);
 }
 
 void Transform::StampSubtree(uint64_t tick) {

@@ -103,11 +103,7 @@ class alignas(64) Transform final : public Component {
   // The same as Rotation(), except that a rotation taken anew is not kept: for a pass that
   // writes many objects and reads each one's rotation once, so that it leaves the line the
   // rotation is kept on alone (a later reader takes it again).
-  Quat RotationUnkept() const {
-    if (!parent_) return localRotation_;
-    if (rotationAt_ != 0 && !MovedSince(rotationAt_)) return worldRotation_;
-    return Normalize(parent_->Rotation() * localRotation_);
-  }
+  Quat RotationUnkept() const;
   void SetRotation(Quat world);
   void SetPositionAndRotation(Vec3 world, Quat rotation);
   Vec3 EulerAngles() const { return rt::EulerAngles(Rotation()); }
@@ -192,6 +188,7 @@ class alignas(64) Transform final : public Component {
   // The kept world frame: good while no stamp on the chain up from here is later than the
   // tick it was taken at (0: never taken).
   const Mat4& WorldMatrix() const;
+  const Mat4& TakeWorldMatrix() const;  // WorldMatrix() when the kept frame is not good
   const Mat4& InverseWorldMatrix() const;
   Quat WorldRotation() const;
 
