@@ -39,6 +39,12 @@ void Prefetch(const T* p) {
   __builtin_prefetch(p);
 }
 
+// The first `lines` cache lines from `p` on.
+template <int lines, class T>
+void PrefetchLines(const T* p) {
+  for (int n = 0; n < lines; ++n) __builtin_prefetch(reinterpret_cast<const char*>(p) + 64 * n);
+}
+
 // Takes a queue of proxies in the order they entered the world, handing each to poll once.
 template <class Proxy, class Poll>
 void TakeInWorldOrder(std::vector<Proxy*>& queue, Poll&& poll) {
@@ -541,10 +547,14 @@ void WorldImpl::SyncAfterStep() {
   frames_.Forget();
   const size_t count = writeOrder_.size();
   for (size_t i = 0; i < count; ++i) {
-    if (i + 2 * kAhead < count) Prefetch(writeOrder_[i + 2 * kAhead]);
+    // Each body's write reads both lines of its proxy, Bullet's pose (two lines) and spin
+    // and the first two lines of its Transform: all of them are asked for ahead.
+    if (i + 2 * kAhead < count) PrefetchLines<2>(writeOrder_[i + 2 * kAhead]);
     if (i + kAhead < count) {
-      Prefetch(writeOrder_[i + kAhead]->body.get());
-      Prefetch(writeOrder_[i + kAhead]->transform);
+      const BodyProxy& ahead = *writeOrder_[i + kAhead];
+      PrefetchLines<2>(ahead.body.get());
+      Prefetch(&ahead.body->getAngularVelocity());
+      PrefetchLines<2>(ahead.transform);
     }
     BodyProxy* b = writeOrder_[i];
     if (!b->kinematic) {
