@@ -137,27 +137,32 @@ bool Cross(Flat a, Flat b, Flat c, Flat d) {
   return ((s1 > 0 && s2 < 0) || (s1 < 0 && s2 > 0)) && ((s3 > 0 && s4 < 0) || (s3 < 0 && s4 > 0));
 }
 
-// Distance (m) in the level plane from the segment a -> b (a point when a == b) to the
-// triangle t: 0 where they meet.
-float DistanceToTriangle(Flat a, Flat b, const Flat (&t)[3]) {
+// Whether the segment a -> b (a point when a == b) in the level plane comes within `reach`
+// (m) of the triangle t: whether the least of the distances from its ends to the edges and
+// from the corners to it is no more than the reach, or they meet. It stops at the first
+// distance near enough, which decides the least one's test as well.
+bool WithinReach(Flat a, Flat b, const Flat (&t)[3], float reach) {
   // A point (a capsule going straight up or down) meets no edge and is as far from each as
   // its one end: the same distances, each taken once.
   if (a.x == b.x && a.z == b.z) {
-    if (Inside(a, t)) return 0;
-    float nearest = std::numeric_limits<float>::infinity();
-    for (int i = 0; i < 3; ++i)
-      nearest = std::min({nearest, DistanceToSegment(a, t[i], t[(i + 1) % 3]), DistanceToSegment(t[i], a, a)});
-    return nearest;
+    if (Inside(a, t)) return 0 <= reach;
+    for (int i = 0; i < 3; ++i) {
+      if (DistanceToSegment(a, t[i], t[(i + 1) % 3]) <= reach || DistanceToSegment(t[i], a, a) <= reach) return true;
+    }
+    return false;
   }
-  if (Inside(a, t) || Inside(b, t)) return 0;
-  float nearest = std::numeric_limits<float>::infinity();
+  if (Inside(a, t) || Inside(b, t)) return 0 <= reach;
+  for (int i = 0; i < 3; ++i) {
+    if (Cross(a, b, t[i], t[(i + 1) % 3])) return 0 <= reach;
+  }
   for (int i = 0; i < 3; ++i) {
     const Flat& e0 = t[i];
     const Flat& e1 = t[(i + 1) % 3];
-    if (Cross(a, b, e0, e1)) return 0;
-    nearest = std::min({nearest, DistanceToSegment(a, e0, e1), DistanceToSegment(b, e0, e1), DistanceToSegment(e0, a, b)});
+    if (DistanceToSegment(a, e0, e1) <= reach || DistanceToSegment(b, e0, e1) <= reach ||
+        DistanceToSegment(e0, a, b) <= reach)
+      return true;
   }
-  return nearest;
+  return false;
 }
 
 // Bullet's cast of a convex shape against a concave one, reporting to a convex-result callback
@@ -259,6 +264,13 @@ struct HeightField : btHeightfieldTerrainShape {
   }
 };
 
+// A triangle callback that can also take a triangle the move keeps, with its corners in the
+// world and its plane already worked out: handed over as processTriangle would be otherwise.
+class KeptTriangleCallback : public btTriangleCallback {
+ public:
+  virtual void processKept(btVector3* corners, const TerrainTriangle& t) = 0;
+};
+
 // Hands on only the triangles an upright capsule can reach on its way: those whose shadow on
 // the level plane comes within `reach` of the path its axis's shadow takes (a point for a
 // capsule standing still), and, given a way with a clearance, whose plane it comes within
@@ -266,9 +278,10 @@ struct HeightField : btHeightfieldTerrainShape {
 // own, only to be missed; what is found, and in what order the rest are tried, stays the same.
 class ReachableTriangles final : public btTriangleCallback {
  public:
+  // `kept`, when given, is `next` taking the triangles the move keeps with what it worked out.
   ReachableTriangles(btTriangleCallback& next, const btTransform& terrainToWorld, Flat from, Flat to, float reach,
-                     const AxisWay& way)
-      : next_(next), toWorld_(terrainToWorld), from_(from), to_(to), reach_(reach), way_(way) {
+                     const AxisWay& way, KeptTriangleCallback* kept = nullptr)
+      : next_(next), kept_(kept), toWorld_(terrainToWorld), from_(from), to_(to), reach_(reach), way_(way) {
     // The boxes' test leaves a millimetre to the exact one, so that it never drops a triangle
     // the exact one would keep.
     const float grow = reach + 1e-3f;
@@ -303,7 +316,7 @@ class ReachableTriangles final : public btTriangleCallback {
         std::min({shadow[0].z, shadow[1].z, shadow[2].z}) > hi_.z)
       return;
     if (way_.clearance > 0 && ClearOfPlane(world, way_)) return;
-    if (DistanceToTriangle(from_, to_, shadow) > reach_) return;
+    if (!WithinReach(from_, to_, shadow, reach_)) return;
     next_.processTriangle(triangle, part, index);
   }
   // Whether any triangle of the height field's column x of cells, or of its row j, could pass
@@ -333,13 +346,17 @@ class ReachableTriangles final : public btTriangleCallback {
     if (way_.clearance > 0 && t.planar && ClearOfPlane(t.world[0], t.normal, way_)) return;
     const Flat shadow[3] = {{t.world[0].x(), t.world[0].z()}, {t.world[1].x(), t.world[1].z()},
                             {t.world[2].x(), t.world[2].z()}};
-    if (DistanceToTriangle(from_, to_, shadow) > reach_) return;
+    if (!WithinReach(from_, to_, shadow, reach_)) return;
     btVector3 corners[3] = {t.corners[0], t.corners[1], t.corners[2]};
-    next_.processTriangle(corners, t.part, t.index);
+    if (kept_)
+      kept_->processKept(corners, t);
+    else
+      next_.processTriangle(corners, t.part, t.index);
   }
 
  private:
   btTriangleCallback& next_;
+  KeptTriangleCallback* kept_;
   const btTransform& toWorld_;
   Flat from_, to_;
   float reach_;
@@ -422,14 +439,16 @@ class ReachableTerrain final : public btConcaveShape {
 // What a ball of `radius` (m) falling straight down by at most `fall` (m) from `centre` first
 // touches on the triangle t (world): the depth it falls to (m) and the triangle's point it
 // touches. `overlaps` is set when the ball already overlaps the triangle, where a fall has
-// no first touch to find.
+// no first touch to find. `cross` is (t[1] - t[0]) x (t[2] - t[0]), and `unit`, when given,
+// that normalized, as the move worked it out before.
 struct Touch {
   float depth = -1;  // m; negative when the ball falls past the triangle
   btVector3 point{0, 0, 0};
   bool overlaps = false;
 };
 
-Touch FallOntoTriangle(const btVector3& centre, float radius, float fall, const btVector3 (&t)[3]) {
+Touch FallOntoTriangle(const btVector3& centre, float radius, float fall, const btVector3 (&t)[3],
+                       const btVector3& cross, const btVector3* unit) {
   Touch touch;
   const float r2 = radius * radius;
   auto consider = [&](float depth, const btVector3& point) {
@@ -439,9 +458,12 @@ Touch FallOntoTriangle(const btVector3& centre, float radius, float fall, const 
     }
   };
   // The face: the ball's lowest point in the face's direction meets its plane inside it.
-  btVector3 n = (t[1] - t[0]).cross(t[2] - t[0]);
+  btVector3 n = cross;
   if (n.length2() > 1e-12f) {
-    n.normalize();
+    if (unit)
+      n = *unit;
+    else
+      n.normalize();
     if (n.y() < 0) n = -n;
     const float height = n.dot(centre - t[0]);
     const btVector3 e0 = t[1] - t[0], e1 = t[2] - t[1], e2 = t[0] - t[2];
@@ -502,10 +524,10 @@ Touch FallOntoTriangle(const btVector3& centre, float radius, float fall, const 
 
 // Whether no point of the triangle t (world) within `radius` of the vertical line through
 // `ball` lies above `ball`: the whole triangle is below it, or its plane is, all round that
-// line.
-bool BelowAllRound(const btVector3 (&t)[3], const btVector3& ball, float radius) {
+// line. `cross` is (t[1] - t[0]) x (t[2] - t[0]).
+bool BelowAllRound(const btVector3 (&t)[3], const btVector3& cross, const btVector3& ball, float radius) {
   if (t[0].y() <= ball.y() && t[1].y() <= ball.y() && t[2].y() <= ball.y()) return true;
-  btVector3 n = (t[1] - t[0]).cross(t[2] - t[0]);
+  btVector3 n = cross;
   if (n.y() < 0) n = -n;
   if (!(n.y() > 1e-6f * n.length())) return false;
   const float atAxis = t[0].y() - (n.x() * (ball.x() - t[0].x()) + n.z() * (ball.z() - t[0].z())) / n.y();
@@ -518,16 +540,51 @@ bool BelowAllRound(const btVector3 (&t)[3], const btVector3& ball, float radius)
 // end's ball can touch it first, and the touch is found exactly by a few roots instead of an
 // iterated convex cast. Other triangles, and those the ball already overlaps, go on to the
 // convex cast as before.
-class FallingCapsule final : public btTriangleCallback {
+class FallingCapsule final : public KeptTriangleCallback {
  public:
   FallingCapsule(btTriangleConvexcastCallback& cast, TerrainCastCallback& report, const btTransform& terrainToWorld,
                  const btVector3& lowBall, float radius, float fall)
-      : cast_(cast), report_(report), toWorld_(terrainToWorld), lowBall_(lowBall), radius_(radius), fall_(fall) {}
+      : cast_(cast), report_(report), toWorld_(terrainToWorld), lowBall_(lowBall), radius_(radius), fall_(fall) {
+    if (terrainToWorld.getBasis() == btMatrix3x3::getIdentity()) {
+      for (int axis = 0; axis < 3; ++axis) zeroShift_[axis] = terrainToWorld.getOrigin()[axis] == 0;
+    }
+  }
   void processTriangle(btVector3* triangle, int part, int index) override {
     btVector3 world[3];
     for (int i = 0; i < 3; ++i) world[i] = toWorld_ * triangle[i];
-    const bool below = BelowAllRound(world, lowBall_, radius_);
-    const Touch touch = below ? FallOntoTriangle(lowBall_, radius_, fall_, world) : Touch{-1, {0, 0, 0}, true};
+    Fall(triangle, world, nullptr, part, index);
+  }
+  void processKept(btVector3* corners, const TerrainTriangle& t) override {
+    // The move carried the corners as processTriangle does, or, for a terrain only moved, by
+    // its shift alone: the same values but where a corner and the shift are both zero along
+    // an axis, whose sum's sign may come out apart. Its normal was worked out of them as a
+    // fall normalizes it.
+    bool same = true;
+    for (int axis = 0; axis < 3; ++axis) {
+      if (zeroShift_[axis]) same = same && t.world[0][axis] != 0 && t.world[1][axis] != 0 && t.world[2][axis] != 0;
+    }
+    if (same)
+      Fall(corners, t.world, t.planar ? &t.normal : nullptr, t.part, t.index);
+    else
+      processTriangle(corners, t.part, t.index);
+  }
+
+ private:
+  btTriangleConvexcastCallback& cast_;
+  TerrainCastCallback& report_;
+  const btTransform& toWorld_;
+  btVector3 lowBall_;
+  float radius_, fall_;
+  // Along which axes the kept corners must be looked at before they are taken (see processKept).
+  bool zeroShift_[3] = {false, false, false};
+
+  // The fall onto the triangle `triangle` (the terrain's frame) whose corners in the world
+  // are `world`, with its plane's unit normal when already worked out of them.
+  void Fall(btVector3* triangle, const btVector3 (&world)[3], const btVector3* unit, int part, int index) {
+    const btVector3 cross = (world[1] - world[0]).cross(world[2] - world[0]);
+    const bool below = BelowAllRound(world, cross, lowBall_, radius_);
+    const Touch touch =
+        below ? FallOntoTriangle(lowBall_, radius_, fall_, world, cross, unit) : Touch{-1, {0, 0, 0}, true};
     if (touch.overlaps) {
       cast_.processTriangle(triangle, part, index);
       return;
@@ -544,13 +601,6 @@ class FallingCapsule final : public btTriangleCallback {
     cast_.m_hitFraction = report_.reportHit(normal, touch.point + normal * cast_.m_triangleCollisionMargin, fraction,
                                             part, index);
   }
-
- private:
-  btTriangleConvexcastCallback& cast_;
-  TerrainCastCallback& report_;
-  const btTransform& toWorld_;
-  btVector3 lowBall_;
-  float radius_, fall_;
 };
 
 // An upright capsule rising straight up moves away from every triangle lying wholly below the
@@ -624,7 +674,7 @@ void SweepUprightCapsuleOverTerrain(WorldImpl& world, const btCapsuleShape& caps
   const AxisWay way = UprightAxisWay(from.getOrigin(), to.getOrigin(), capsule.getHalfHeight(),
                                      upright ? capsule.getRadius() + terrain.getMargin() + kClear : 0);
   ReachableTriangles reachable(next, terrainToWorld, {from.getOrigin().x(), from.getOrigin().z()},
-                               {to.getOrigin().x(), to.getOrigin().z()}, reach, way);
+                               {to.getOrigin().x(), to.getOrigin().z()}, reach, way, falling ? &fall : nullptr);
   OfferTerrain(world, object, terrain, reachable, lo, hi);
 }
 
