@@ -497,6 +497,58 @@ TEST(TerrainCellsTest, AMovesCellsHoldWhatTheTerrainWouldHandOver) {
   }
 }
 
+TEST(TerrainCellsTest, AFallOntoAMovesCellsFindsWhatAFallOntoTheWholeTerrainFinds) {
+  // The same falls, inside a move (onto the cells it keeps, with their corners already in the
+  // world) and outside one (onto the triangles the terrain hands over), must come out the
+  // same to the last bit: on a terrain only moved, one whose centre is on a zero along x (its
+  // corners on that grid line carried to a zero), and one turned.
+  struct Case {
+    const char* terrain;
+    Vec3 position;   // m
+    float turn;      // degrees about y
+  };
+  const Case cases[] = {{"moved", {-15.63f, -3, -17.1f}, 0}, {"centred on x = 0", {-16, 0.5f, -16}, 0},
+                        {"turned", {-16, -3, -16}, 30}};
+  for (const Case& c : cases) {
+    rt::Engine engine;
+    rt::GameObject* ground = engine.CreateObject("Ground");
+    ground->transform().SetPosition(c.position);
+    ground->transform().SetEulerAngles({0, c.turn, 0});
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> unit(0, 1);
+    std::vector<float> heights;
+    for (int i = 0; i < 33 * 33; ++i) heights.push_back(unit(random) * 1.5f);
+    auto* terrain = ground->AddComponent<rt::TerrainCollider>();
+    terrain->SetHeights(33, 33, heights, {32, 3, 32});
+    rt::GameObject* o = engine.CreateObject("Player");
+    o->transform().SetPosition({0, 20, 0});
+    auto* cc = o->AddComponent<rt::CharacterController>();
+    cc->radius = 0.3f;
+    cc->height = 1.8f;
+    engine.RunFrames(1, kFrame);
+    rt::phys::WorldImpl& world = engine.Get<rt::PhysicsWorld>().Impl();
+    rt::phys::ColliderProxy* self = ProxyOf::Of(*cc);
+    ASSERT_TRUE(self) << c.terrain << ": the character is in the world";
+    int hits = 0;
+    for (int fall = 0; fall < 400; ++fall) {
+      // Half of them straight over a grid line.
+      const float x = fall % 2 ? std::round(unit(random) * 20 - 10) : unit(random) * 20 - 10;
+      const Vec3 from{x, c.position.y + 1.2f + unit(random) * 2, unit(random) * 20 - 10};
+      const Vec3 to = from - Vec3{0, 0.02f + unit(random) * 4, 0};
+      world.GatherNearby(*self, from, 3);
+      const rt::phys::WorldImpl::SweepHit kept = world.SweepCharacter(*self, from, to);
+      world.ForgetNearby();
+      const rt::phys::WorldImpl::SweepHit whole = world.SweepCharacter(*self, from, to);
+      ASSERT_EQ(kept.hit, whole.hit) << c.terrain << ", fall " << fall << ": a touch either way";
+      if (!kept.hit) continue;
+      ++hits;
+      EXPECT_TRUE(kept.fraction == whole.fraction && kept.normal == whole.normal && kept.point == whole.point)
+          << c.terrain << ", fall " << fall << ": the same touch, bit for bit";
+    }
+    EXPECT_GT(hits, 80) << c.terrain << ": many falls land";
+  }
+}
+
 TEST(StartApartTest, WhatAMoveShowsApartItsPushOutLeavesWhereItIsAndItsSweepsFindNothing) {
   // Bumps and hollows of half-metre cells, so that a capsule stands over faces of several
   // tilts, some of whose planes pass through it; a bank, balls, a resting character and a
