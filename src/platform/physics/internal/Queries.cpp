@@ -1297,6 +1297,9 @@ void WorldImpl::PlaceCharacter(ColliderProxy& self, Vec3 center) {
   const btTransform pose(btQuaternion::getIdentity(), ToBt(center));
   self.object->setWorldTransform(pose);
   if (self.objectInWorld) world_->updateSingleAabb(self.object.get());
+  // Inside its own move only the capsule is placed, for the move's tests: the pose its object
+  // is seen at is taken when the move is over and the capsule placed where it came to.
+  if (nearby_.self == &self) return;
   self.posSeen = self.collider->transform().Position();
   self.rotSeen = self.collider->transform().Rotation();
 }
