@@ -42,8 +42,9 @@ void AnimationSystem::AnimationPass(float deltaTime) {
       animator->SettlePose();
       continue;
     }
+    // Advance has just bound the controller: the pose needs no second look at it.
     if (later) animator->KeepLayers();
-    else animator->PoseSkeleton();
+    else animator->Pose(*controller, animator->layers_);
     for (size_t layer = 0; layer < controller->layers.size(); ++layer) {
       if (!controller->layers[layer].ikPass) continue;
       // Each callback may disable or destroy things: look the behaviours up again each time.
@@ -60,7 +61,8 @@ void AnimationSystem::AnimationPass(float deltaTime) {
       continue;
     }
     if (later) animator->KeepReach();
-    else animator->SolveIK();
+    else if (animator->controller.get() == controller) animator->Solve(*controller, animator->reach_);
+    else animator->SolveIK();  // a callback swapped the controller: bind the new one first
   }
   passing_ = false;
   std::erase(animators_, nullptr);

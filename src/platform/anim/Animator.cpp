@@ -48,9 +48,8 @@ void Animator::OnDisable() {
   if (auto* system = Engine::Current().Find<AnimationSystem>()) system->Remove(*this);
 }
 
-const AnimatorController* Animator::Bound() const {
+const AnimatorController* Animator::Rebound() const {
   const AnimatorController* c = controller.get();
-  if (c == bound_) return c;
   // The bones go back to their rest pose, which a new binding starts from (so a pose kept
   // for the old binding has nothing left to show).
   kept_.due = false;
@@ -365,10 +364,17 @@ void Animator::AdvanceLayer(int layerIndex, float deltaTime) {
     return true;
   };
   // Transitions from any state first, then the current state's: one loop, so that the test
-  // of each is made in place.
-  for (const std::vector<int>* tried : {&layer.anyState, &layer.states[static_cast<size_t>(l.state)].transitions}) {
-    for (int index : *tried) {
+  // of each is made in place. A quiet frame walks only those with an exit time, in the same order.
+  const AnimatorState& current = layer.states[static_cast<size_t>(l.state)];
+  if (quiet) {
+    for (int index : current.timed) {
       if (tryFire(index)) return;
+    }
+  } else {
+    for (const std::vector<int>* tried : {&layer.anyState, &current.transitions}) {
+      for (int index : *tried) {
+        if (tryFire(index)) return;
+      }
     }
   }
   l.quietState = l.state;

@@ -191,8 +191,13 @@ class Animator : public Behaviour {
   };
   friend class AnimationSystem;
 
-  // The controller the run-time state was made for; rebinds when the field changed.
-  const AnimatorController* Bound() const;
+  // The controller the run-time state was made for; rebinds when the field changed. Asked
+  // several times a frame per animator, so the usual answer stays inline.
+  const AnimatorController* Bound() const {
+    const AnimatorController* c = controller.get();
+    return c == bound_ ? c : Rebound();
+  }
+  const AnimatorController* Rebound() const;
   int Parameter(std::string_view name, AnimatorParameterType wanted, const char* what) const;
   void Warn(std::string_view name, const std::string& text) const;
   // The value of a parameter about to be written; every write is counted (changes_).

@@ -314,6 +314,13 @@ void ReadLayer(const Reader& r, const Json& j, const std::string& at, AnimatorCo
     else layer.states[static_cast<size_t>(t.from)].transitions.push_back(index);
     layer.transitions.push_back(std::move(t));
   }
+  for (AnimatorState& state : layer.states) {
+    for (const std::vector<int>* from : {&layer.anyState, &state.transitions}) {
+      for (int index : *from) {
+        if (layer.transitions[static_cast<size_t>(index)].hasExitTime) state.timed.push_back(index);
+      }
+    }
+  }
   c.layers.push_back(std::move(layer));
 }
 

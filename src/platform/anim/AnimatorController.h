@@ -127,6 +127,9 @@ struct AnimatorState {
   float speed = 1;   // playback rate
   bool loop = true;
   std::vector<int> transitions;  // indices into the layer's transitions, file order
+  // The transitions with an exit time from any state, then this state's, each in file order:
+  // all a frame can fire when the parameters have not changed since none of the others held.
+  std::vector<int> timed;
   AnimatorClip clip;             // no tracks: the state poses nothing
 };
 

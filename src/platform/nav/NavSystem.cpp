@@ -505,37 +505,52 @@ void NavSystem::AfterUpdate(float deltaTime) {
 void NavSystem::WriteBack(NavMeshAgent& agent, float deltaTime) {
   const dtCrowdAgent* a = detour_->crowd->getAgent(agent.crowdIndex_);
   Transform& t = agent.transform();
+  bool movePending = false;
+  Vec3 place;
   if (agent.updatePosition) {
-    const Vec3 place = Ground(V(a->npos)) + Vec3(0, agent.baseOffset, 0);
+    place = Ground(V(a->npos)) + Vec3(0, agent.baseOffset, 0);
     // An agent that stands where it was put is not written again: its object and what hangs
     // on it keep their stamps, so nothing downstream looks at them anew.
     const bool stands = !t.Parent() && SameBits(place, agent.lastWritten_) && SameBits(t.LocalPosition(), place);
     agent.lastWritten_ = place;
-    if (!stands) t.SetPosition(place);
+    movePending = !stands;
   }
-  if (!agent.updateRotation) return;
-  // Turn towards the way the agent walks, at the agent's turning rate.
-  const Vec3 velocity = V(a->vel);
-  const float horizontal = velocity.x * velocity.x + velocity.z * velocity.z;
-  const Quat rotation = t.Rotation();
-  if (!SameBits(rotation, agent.headingOf_)) {
-    const Vec3 forward = rotation * vec::kForward;
-    agent.heading_ = glm::degrees(std::atan2(forward.x, forward.z));
-    agent.headingUpY_ = (rotation * vec::kUp).y;
-    agent.headingOf_ = rotation;
+  // A top-level object that both moves and turns takes its place and rotation in one write:
+  // one stamp and one walk down its children instead of two.
+  auto turnTo = [&](Quat rotation) {
+    if (movePending && !t.Parent()) {
+      t.SetPositionAndRotation(place, rotation);
+    } else {
+      if (movePending) t.SetPosition(place);
+      t.SetRotation(rotation);
+    }
+    movePending = false;
+  };
+  if (agent.updateRotation) {
+    // Turn towards the way the agent walks, at the agent's turning rate.
+    const Vec3 velocity = V(a->vel);
+    const float horizontal = velocity.x * velocity.x + velocity.z * velocity.z;
+    const Quat rotation = t.Rotation();
+    if (!SameBits(rotation, agent.headingOf_)) {
+      const Vec3 forward = rotation * vec::kForward;
+      agent.heading_ = glm::degrees(std::atan2(forward.x, forward.z));
+      agent.headingUpY_ = (rotation * vec::kUp).y;
+      agent.headingOf_ = rotation;
+    }
+    const float currentYaw = agent.heading_;
+    float turn = 0;
+    if (horizontal > 0.01f) {
+      const float wantedYaw = glm::degrees(std::atan2(velocity.x, velocity.z));
+      const float maxTurn = agent.angularSpeed * deltaTime;
+      turn = std::clamp(DeltaAngle(currentYaw, wantedYaw), -maxTurn, maxTurn);
+    }
+    if (agent.updateUpAxis) {
+      if (turn != 0 || agent.headingUpY_ < 0.99999f) turnTo(Euler(0, currentYaw + turn, 0));
+    } else if (turn != 0) {
+      turnTo(AngleAxis(turn, vec::kUp) * rotation);
+    }
   }
-  const float currentYaw = agent.heading_;
-  float turn = 0;
-  if (horizontal > 0.01f) {
-    const float wantedYaw = glm::degrees(std::atan2(velocity.x, velocity.z));
-    const float maxTurn = agent.angularSpeed * deltaTime;
-    turn = std::clamp(DeltaAngle(currentYaw, wantedYaw), -maxTurn, maxTurn);
-  }
-  if (agent.updateUpAxis) {
-    if (turn != 0 || agent.headingUpY_ < 0.99999f) t.SetRotation(Euler(0, currentYaw + turn, 0));
-  } else if (turn != 0) {
-    t.SetRotation(AngleAxis(turn, vec::kUp) * rotation);
-  }
+  if (movePending) t.SetPosition(place);
 }
 
 }  // namespace rt

@@ -132,6 +132,31 @@ TEST_F(AnimatorTest, ExitTimesComeRoundEveryCycleAndTriggersAreConsumed) {
   EXPECT_GT(animator->GetCurrentAnimatorStateInfo(0).normalizedTime, 1.0f) << "a clip that does not loop holds";
 }
 
+TEST_F(AnimatorTest, OnAQuietFrameExitTimesFromAnyStateStillComeFirst) {
+  // Both transitions reach their exit time on the same frame, long after the last parameter
+  // write, when no condition-only transition has held for many frames.
+  constexpr const char* kDoe = R"({
+    "name": "Doe",
+    "parameters": [{"name": "Startled", "type": "bool"}],
+    "layers": [{
+      "name": "Base", "defaultState": "Graze",
+      "states": [{"name": "Graze", "length": 1}, {"name": "Bolt"}, {"name": "Turn"}, {"name": "Flee"}],
+      "transitions": [
+        {"from": "Graze", "to": "Flee", "conditions": [{"parameter": "Startled", "mode": "if"}]},
+        {"from": "Graze", "to": "Turn", "hasExitTime": true, "exitTime": 0.5},
+        {"from": "Any", "to": "Bolt", "hasExitTime": true, "exitTime": 0.5},
+        {"from": "Any", "to": "Flee", "conditions": [{"parameter": "Startled", "mode": "if"}]}
+      ]
+    }]
+  })";
+  animator = Make(kDoe, "Doe");
+  animator->SetBool("Startled", false);
+  Frames(3);
+  EXPECT_EQ(State(), "Graze") << "0.3 s in, before the exit time";
+  Frames(3);
+  EXPECT_EQ(State(), "Bolt") << "at 0.5 s the transition from any state is taken before the state's own";
+}
+
 TEST_F(AnimatorTest, PlaySwitchesAtOnceAndKeepsOrResetsTheTimeAsAsked) {
   animator->Play("Walk", 0, 0.25f);
   EXPECT_EQ(State(), "Walk");
