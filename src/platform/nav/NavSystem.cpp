@@ -475,8 +475,11 @@ void NavSystem::AfterUpdate(float deltaTime) {
       Place(agent, agent.transform().Position() - Vec3(0, agent.baseOffset, 0));
       continue;
     }
-    // Game code moved the object: the agent goes where it now is.
-    if (agent.updatePosition && SqrMagnitude(agent.transform().Position() - agent.lastWritten_) > 1e-6f) {
+    // Game code moved the object: the agent goes where it now is. A top-level object still
+    // where the write-back left it, bit for bit, was not moved (the distance would be 0 or NaN).
+    const Transform& placed = agent.transform();
+    const bool untouched = !placed.Parent() && SameBits(placed.LocalPosition(), agent.lastWritten_);
+    if (agent.updatePosition && !untouched && SqrMagnitude(placed.Position() - agent.lastWritten_) > 1e-6f) {
       Warp(agent, agent.transform().Position() - Vec3(0, agent.baseOffset, 0));
       continue;
     }
