@@ -4,7 +4,6 @@
 #include "platform/core/Random.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace game {
 
@@ -43,7 +42,7 @@ void WanderAI::Update() {
   // A rotation as it was when its angles were last worked out (bit for bit, as a wanderer at
   // rest in its turn holds it) gives the same angles: they are not worked out again.
   const rt::Quat rotation = transform().Rotation();
-  if (!anglesKnown_ || std::memcmp(&rotation, &anglesOf_, sizeof rotation) != 0) {
+  if (!anglesKnown_ || !rt::SameBits(rotation, anglesOf_)) {
     angles_ = rt::EulerAngles(rotation);
     anglesOf_ = rotation;
     anglesKnown_ = true;

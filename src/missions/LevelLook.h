@@ -22,9 +22,9 @@ class LevelLook : public rt::Behaviour {
   rt::Color sky = rt::Camera::kDefaultBackground;  // what the cameras show where nothing is drawn
   std::vector<rt::Ref<rt::Camera>> cameras;        // the level's cameras that show this sky
   rt::Ref<rt::Light> sun;                           // the light to tint; empty: the sun is left alone
-  rt::Color sunColor{1, 0.96f, 0.9f, 1};
-  float sunIntensity = 1;   // multiplies sunColor
-  float ambient = 0.35f;    // share of light everywhere, lit or not (0..1)
+  rt::Color sunColor = rt::Light::kDefaultColor;
+  float sunIntensity = rt::Light::kDefaultIntensity;  // multiplies sunColor
+  float ambient = rt::Light::kDefaultAmbient;         // share of light everywhere, lit or not (0..1)
 
   // Paints the named cameras' sky and tints the named sun.
   void Apply();

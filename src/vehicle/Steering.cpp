@@ -3,7 +3,6 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Transform.h"
 
-#include <bit>
 
 namespace game {
 
@@ -21,9 +20,8 @@ void Steering::OnEnable() {
 void Steering::Update() {
   // The handlebar is turned again only when the angle changed or something else turned it.
   rt::Transform& t = transform();
-  const auto bits = [](float f) { return std::bit_cast<uint32_t>(f); };
-  if (shownAt_ != 0 && t.ChangeStamp() == shownAt_ && bits(shownX_) == bits(rotationX) &&
-      bits(shownZ_) == bits(rotation)) {
+  if (shownAt_ != 0 && t.ChangeStamp() == shownAt_ && rt::SameBits(shownX_, rotationX) &&
+      rt::SameBits(shownZ_, rotation)) {
     return;
   }
   t.SetLocalEulerAngles({rotationX, 0, rotation});

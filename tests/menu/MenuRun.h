@@ -29,6 +29,7 @@ namespace menutest {
 
 using game::GameManager;
 using game::MainMenuManager;
+using game::WeaponHandler;
 
 inline constexpr float kDt = 0.02f;  // frame time of every scenario (s)
 inline constexpr const char* kSelection = "MenuRoot/LevelSelectionPanel";
@@ -59,6 +60,16 @@ struct MenuRun {
     Load();
     engine.Frame(kDt);
   }
+  // Main screen -> level 1 -> the shop, as the player goes, and the shop's first frame.
+  WeaponHandler& OpenShop() {
+    Open();
+    Click("MenuRoot/MainPanel/Play");
+    Click(LevelPath(1));
+    Click(std::string(kSelection) + "/Start");
+    engine.Frame(kDt);
+    return Shop();
+  }
+  WeaponHandler& Shop() { return Get<WeaponHandler>("MenuRoot/WeaponShopPanel"); }
   MainMenuManager& Menu() { return *engine.FindObjectOfType<MainMenuManager>(); }
 
   // Any object of the active scene by path, active or not.

@@ -44,16 +44,6 @@ struct ShopRun : MenuRun {
     rt::AdIdentifiers::Current() = {};
   }
 
-  // Main screen -> level 1 -> the shop, and the shop's first frame.
-  WeaponHandler& OpenShop() {
-    Open();
-    Click("MenuRoot/MainPanel/Play");
-    Click(menutest::LevelPath(1));
-    Click(std::string(menutest::kSelection) + "/Start");
-    engine.Frame(kDt);
-    return Shop();
-  }
-  WeaponHandler& Shop() { return Get<WeaponHandler>(kShop); }
 
   // Presses a button that asks for a rewarded video once one is ready, and waits for its result.
   void WatchVideoThrough(const std::string& button) {

@@ -42,9 +42,8 @@ void AnimationSystem::AnimationPass(float deltaTime) {
       animator->SettlePose();
       continue;
     }
-    // Advance has just bound the controller: the pose needs no second look at it.
     if (later) animator->KeepLayers();
-    else animator->Pose(*controller, animator->layers_);
+    else animator->PoseSkeleton();
     for (size_t layer = 0; layer < controller->layers.size(); ++layer) {
       if (!controller->layers[layer].ikPass) continue;
       // Each callback may disable or destroy things: look the behaviours up again each time.
@@ -61,8 +60,7 @@ void AnimationSystem::AnimationPass(float deltaTime) {
       continue;
     }
     if (later) animator->KeepReach();
-    else if (animator->controller.get() == controller) animator->Solve(*controller, animator->reach_);
-    else animator->SolveIK();  // a callback swapped the controller: bind the new one first
+    else animator->SolveIK();
   }
   passing_ = false;
   std::erase(animators_, nullptr);

@@ -344,7 +344,6 @@ void Animator::AdvanceLayer(int layerIndex, float deltaTime) {
   const bool quiet = l.quietState == l.state && l.quietChanges == changes_;
   auto tryFire = [&](int index) {
     const AnimatorTransition& t = layer.transitions[static_cast<size_t>(index)];
-    if (quiet && !t.hasExitTime) return false;
     if (t.from == AnimatorTransition::kAnyState && t.to == l.state && !t.canTransitionToSelf) return false;
     // Exit times come round every cycle of a looping state; a clip that holds its last pose
     // stays past its exit time until the conditions allow. The time is the cheaper test, so
@@ -395,10 +394,6 @@ void Animator::Layer(const AnimatorLayer& layer, int state, float time, float we
     const Quat posed = track.Sample(t);
     bone->SetLocalRotation(weight >= 1 ? posed : Slerp(bone->LocalRotation(), posed, weight));
   }
-}
-
-void Animator::PoseSkeleton() {
-  if (const AnimatorController* c = Bound()) Pose(*c, layers_);
 }
 
 void Animator::Pose(const AnimatorController& c, const std::vector<LayerState>& layers) {
@@ -473,10 +468,6 @@ void Animator::Look(const Reach& reach, SiblingFrames& frames) {
         LookTurn(frames.Rotation(*head) * vec::kForward, lookAt - frames.Position(*head), w.weight * w.head, most);
     frames.SetRotation(*head, turn * frames.Rotation(*head));
   }
-}
-
-void Animator::SolveIK() {
-  if (const AnimatorController* c = Bound()) Solve(*c, reach_);
 }
 
 void Animator::Solve(const AnimatorController& c, const Reach& reach) {

@@ -117,8 +117,12 @@ class Animator : public Behaviour {
   // bones back in their rest pose, as a new controller finds them).
   void Rebind();
   // The skeleton passes (see above), in the order the animation system runs them.
-  void PoseSkeleton();
-  void SolveIK();
+  void PoseSkeleton() {
+    if (const AnimatorController* c = Bound()) Pose(*c, layers_);
+  }
+  void SolveIK() {
+    if (const AnimatorController* c = Bound()) Solve(*c, reach_);
+  }
   // Gives the bones the pose an on-demand pass kept, if they do not have it yet.
   void SettlePose();
   // The object the rig maps to `bone`; null when the rig lacks it or the object is gone.

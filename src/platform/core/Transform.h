@@ -18,7 +18,6 @@
 #include "platform/math/Math.h"
 
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -158,10 +157,6 @@ class alignas(64) Transform final : public Component {
     localPosition_ = position;
     localRotation_ = rotation;
     Touch();
-  }
-  template <class T>
-  static bool SameBits(const T& a, const T& b) {
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
   }
   void Touch() {
     changedAt_ = ++clock_;

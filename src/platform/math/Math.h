@@ -21,6 +21,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include <cstdint>
+#include <cstring>
 
 namespace rt {
 
@@ -151,5 +152,12 @@ Vec3 RotateAround(Vec3 point, Vec3 pivot, Vec3 axis, float degrees);
 
 // Placement matrices (translation * rotation * scale).
 Mat4 TRS(Vec3 position, Quat rotation, Vec3 scale);
+
+// The same bits, not merely equal values: a kept result must be the one the value would give
+// again, and +0 and -0 (or two NaNs) can lead apart.
+template <class T>
+bool SameBits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
 
 }  // namespace rt

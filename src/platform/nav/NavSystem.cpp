@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstring>
 
 namespace rt {
 
@@ -53,13 +52,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
-
-// The same bits, not merely equal values: a kept result must be the one the value would
-// give again, and +0 and -0 can lead apart.
-template <class T>
-bool SameBits(const T& a, const T& b) {
-  return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
 
 const float* F(const Vec3& v) { return &v.x; }
 Vec3 V(const float* f) { return {f[0], f[1], f[2]}; }
@@ -518,15 +510,11 @@ void NavSystem::WriteBack(NavMeshAgent& agent, float deltaTime) {
     agent.lastWritten_ = place;
     movePending = !stands;
   }
-  // A top-level object that both moves and turns takes its place and rotation in one write:
-  // one stamp and one walk down its children instead of two.
+  // An object that both moves and turns takes its place and rotation in one write: one stamp
+  // and one walk down its children instead of two.
   auto turnTo = [&](Quat rotation) {
-    if (movePending && !t.Parent()) {
-      t.SetPositionAndRotation(place, rotation);
-    } else {
-      if (movePending) t.SetPosition(place);
-      t.SetRotation(rotation);
-    }
+    if (movePending) t.SetPositionAndRotation(place, rotation);
+    else t.SetRotation(rotation);
     movePending = false;
   };
   if (agent.updateRotation) {

@@ -72,9 +72,12 @@ class SkinnedMeshRenderer : public Renderer {
 class Light : public Behaviour {
   RT_COMPONENT(Light, Behaviour)
  public:
-  Color color{1, 0.96f, 0.9f, 1};
-  float intensity = 1;       // multiplies the colour
-  float ambient = 0.35f;     // share of light everywhere, lit or not (0..1)
+  static constexpr Color kDefaultColor{1, 0.96f, 0.9f, 1};
+  static constexpr float kDefaultIntensity = 1;
+  static constexpr float kDefaultAmbient = 0.35f;
+  Color color = kDefaultColor;
+  float intensity = kDefaultIntensity;  // multiplies the colour
+  float ambient = kDefaultAmbient;      // share of light everywhere, lit or not (0..1)
   bool shadows = true;
   float shadowDistance = 80;  // how far from the camera shadows are drawn (m)
 };

@@ -75,22 +75,6 @@ struct StartCapsule {
 
 Apart Weaker(Apart a, Apart b) { return static_cast<int>(a) < static_cast<int>(b) ? a : b; }
 
-// Works out what every query of the move tests a kept triangle by, as they work it out: its
-// corners in the world (a terrain that is not turned is only shifted), their shadow's box on
-// the level plane and its plane's unit normal (a sliver has none).
-void PrepareTriangle(TerrainTriangle& t, const btTransform& toWorld, bool shifted) {
-  for (int i = 0; i < 3; ++i) t.world[i] = shifted ? t.corners[i] + toWorld.getOrigin() : toWorld * t.corners[i];
-  t.lo[0] = std::min({t.world[0].x(), t.world[1].x(), t.world[2].x()});
-  t.hi[0] = std::max({t.world[0].x(), t.world[1].x(), t.world[2].x()});
-  t.lo[1] = std::min({t.world[0].z(), t.world[1].z(), t.world[2].z()});
-  t.hi[1] = std::max({t.world[0].z(), t.world[1].z(), t.world[2].z()});
-  t.normal = (t.world[1] - t.world[0]).cross(t.world[2] - t.world[0]);
-  const float length = t.normal.length();
-  t.planar = length > 1e-12f;
-  if (t.planar) t.normal /= length;
-  t.prepared = true;
-}
-
 // The nearest point of the triangle t to p (all world, m).
 btVector3 NearestOnTriangle(const btVector3& p, const btVector3 (&t)[3]) {
   const btVector3 ab = t[1] - t[0], ac = t[2] - t[0], ap = p - t[0];

@@ -204,9 +204,6 @@ AxisWay UprightAxisWay(const btVector3& from, const btVector3& to, float halfHei
   return {{from - up, from + up, to - up, to + up}, clearance};
 }
 
-// Whether the capsule stays on one side of the triangle's plane, farther off than the
-// clearance all along its way: the distance of a point moving straight changes linearly, so
-// the ends of its axis at both ends of the way bound it.
 // The unit normal of the triangle t's plane; false for a sliver, which has none.
 bool PlaneNormal(const btVector3 (&t)[3], btVector3& n) {
   n = (t[1] - t[0]).cross(t[2] - t[0]);
@@ -216,7 +213,9 @@ bool PlaneNormal(const btVector3 (&t)[3], btVector3& n) {
   return true;
 }
 
-// The same for the plane through `corner` with the unit normal n.
+// Whether the capsule stays on one side of the plane through `corner` with the unit normal n,
+// farther off than the clearance all along its way: the distance of a point moving straight
+// changes linearly, so the ends of its axis at both ends of the way bound it.
 bool ClearOfPlane(const btVector3& corner, const btVector3& n, const AxisWay& way) {
   float lowest = std::numeric_limits<float>::infinity(), highest = -lowest;
   for (const btVector3& p : way.ends) {
@@ -227,12 +226,10 @@ bool ClearOfPlane(const btVector3& corner, const btVector3& n, const AxisWay& wa
   return lowest > way.clearance || highest < -way.clearance;
 }
 
+// The same for the triangle t's own plane (never clear of a sliver's).
 bool ClearOfPlane(const btVector3 (&t)[3], const AxisWay& way) {
-  btVector3 n = (t[1] - t[0]).cross(t[2] - t[0]);
-  const float length = n.length();
-  if (!(length > 1e-12f)) return false;
-  n /= length;
-  return ClearOfPlane(t[0], n, way);
+  btVector3 n;
+  return PlaneNormal(t, n) && ClearOfPlane(t[0], n, way);
 }
 
 // What a height field keeps to itself but its cell ranges are made of, read through the one
@@ -258,6 +255,8 @@ struct HeightField : btHeightfieldTerrainShape {
   static const float* Floats(const btHeightfieldTerrainShape& s) {
     return s.*(&HeightField::m_heightDataType) == PHY_FLOAT ? s.*(&HeightField::m_heightfieldDataFloat) : nullptr;
   }
+  // Split as a field is by default: every cell along the same diagonal, corners wound as they
+  // come. Only such a field's cells are taken by the move.
   static bool PlainSplit(const btHeightfieldTerrainShape& s) {
     return !(s.*(&HeightField::m_flipQuadEdges)) && !(s.*(&HeightField::m_useDiamondSubdivision)) &&
            !(s.*(&HeightField::m_useZigzagSubdivision)) && !(s.*(&HeightField::m_flipTriangleWinding));
@@ -340,7 +339,7 @@ class ReachableTriangles final : public btTriangleCallback {
                        std::max({t.corners[0].z(), t.corners[1].z(), t.corners[2].z()}) < localLo_.z ||
                        std::min({t.corners[0].z(), t.corners[1].z(), t.corners[2].z()}) > localHi_.z))
         return;
-      Prepare(t);
+      PrepareTriangle(t, toWorld_, shifted_);
     }
     if (t.hi[0] < lo_.x || t.lo[0] > hi_.x || t.hi[1] < lo_.z || t.lo[1] > hi_.z) return;
     if (way_.clearance > 0 && t.planar && ClearOfPlane(t.world[0], t.normal, way_)) return;
@@ -365,18 +364,6 @@ class ReachableTriangles final : public btTriangleCallback {
   bool shifted_ = false;
   Flat localLo_{0, 0}, localHi_{0, 0};
   static constexpr float kLineSpare = 1e-4f;  // m
-
-  // Works out once what every query of the move tests a kept triangle by: its corners in the
-  // world as processTriangle carries them, their shadow's box and the plane's normal.
-  void Prepare(TerrainTriangle& t) const {
-    for (int i = 0; i < 3; ++i) t.world[i] = shifted_ ? t.corners[i] + toWorld_.getOrigin() : toWorld_ * t.corners[i];
-    t.lo[0] = std::min({t.world[0].x(), t.world[1].x(), t.world[2].x()});
-    t.hi[0] = std::max({t.world[0].x(), t.world[1].x(), t.world[2].x()});
-    t.lo[1] = std::min({t.world[0].z(), t.world[1].z(), t.world[2].z()});
-    t.hi[1] = std::max({t.world[0].z(), t.world[1].z(), t.world[2].z()});
-    t.planar = PlaneNormal(t.world, t.normal);
-    t.prepared = true;
-  }
 };
 
 // Hands `reachable` the triangles of a terrain its own processAllTriangles would for the box
@@ -736,6 +723,16 @@ bool FallOntoLevelBox(const btCapsuleShape& capsule, const btVector3& from, floa
 
 }  // namespace
 
+void PrepareTriangle(TerrainTriangle& t, const btTransform& toWorld, bool shifted) {
+  for (int i = 0; i < 3; ++i) t.world[i] = shifted ? t.corners[i] + toWorld.getOrigin() : toWorld * t.corners[i];
+  t.lo[0] = std::min({t.world[0].x(), t.world[1].x(), t.world[2].x()});
+  t.hi[0] = std::max({t.world[0].x(), t.world[1].x(), t.world[2].x()});
+  t.lo[1] = std::min({t.world[0].z(), t.world[1].z(), t.world[2].z()});
+  t.hi[1] = std::max({t.world[0].z(), t.world[1].z(), t.world[2].z()});
+  t.planar = PlaneNormal(t.world, t.normal);
+  t.prepared = true;
+}
+
 namespace {
 
 // A ray (or a box swept along it) as the broadphase's walk tests it against each node's box.
@@ -845,10 +842,6 @@ Cells CellsOf(const btHeightfieldTerrainShape& field, const btVector3& lo, const
   return c;
 }
 
-// A height field split as it is by default: every cell along the same diagonal, corners
-// wound as they come. Only such a field's cells are taken by the move.
-bool PlainSplit(const btHeightfieldTerrainShape& s) { return HeightField::PlainSplit(s); }
-
 // Takes the two triangles of the cell x, j (t[0], t[1]) as the field hands them over: the same
 // corners in the same places, the same part and index, and the heights it tests each by (the
 // first by its own corners, the second by the whole cell's).
@@ -879,7 +872,7 @@ bool WorldImpl::HeldTerrainCells(const btCollisionObject& object, const btConcav
                                  const btVector3& hi, HeldCells& out) {
   const bool field = terrain.getShapeType() == TERRAIN_SHAPE_PROXYTYPE &&
                      static_cast<const btHeightfieldTerrainShape&>(terrain).getUpAxis() == 1 &&
-                     PlainSplit(static_cast<const btHeightfieldTerrainShape&>(terrain));
+                     HeightField::PlainSplit(static_cast<const btHeightfieldTerrainShape&>(terrain));
   const bool finite = std::isfinite(lo.x()) && std::isfinite(lo.z()) && std::isfinite(hi.x()) && std::isfinite(hi.z());
   if (!nearby_.self || !field || !finite) return false;
   const auto& heights = static_cast<const btHeightfieldTerrainShape&>(terrain);

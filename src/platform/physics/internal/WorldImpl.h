@@ -79,6 +79,11 @@ struct TerrainTriangle {
   float lo[2] = {0, 0}, hi[2] = {0, 0};  // its shadow's box on the level plane (world x, z; m)
 };
 
+// Works out what every query of a move tests a kept triangle by, as they work it out: its
+// corners in the world (a terrain that is not turned is only shifted), their shadow's box on
+// the level plane and its plane's unit normal (a sliver has none).
+void PrepareTriangle(TerrainTriangle& t, const btTransform& toWorld, bool shifted);
+
 // The highest corner of each of a height field's cells, made the first time a ray meets the
 // field, so that a ray passing above the ground can leave its triangles untested.
 struct FieldTops {

@@ -43,15 +43,6 @@ struct UiScene {
   rt::UiRect RectOf(const rt::Component& c) const { return c.GetComponent<rt::RectTransform>()->CanvasRect(); }
 };
 
-// From the main menu through the level selection into the weapon shop, as the player goes.
-void OpenWeaponShop(MenuRun& run) {
-  run.Open();
-  run.Click("MenuRoot/MainPanel/Play");
-  run.Click(LevelPath(1));
-  run.Click(std::string(menutest::kSelection) + "/Start");
-  run.engine.Frame(kDt);
-}
-
 TEST(WidgetPainterTest, TheMainMenuIsDrawnWhereTheEventSystemPlacesItsWidgets) {
   PaintedFrame frame(1280, 720);
   ASSERT_TRUE(frame.Ready());
@@ -101,7 +92,7 @@ TEST(WidgetPainterTest, TheChosenWeaponSlotsTickLeavesItsNameWhole) {
   PaintedFrame frame(1920, 1080);
   ASSERT_TRUE(frame.Ready());
   MenuRun run;
-  OpenWeaponShop(run);
+  run.OpenShop();
   const std::string slots = menutest::kShopSelection;
   const auto& canvas = run.Get<rt::Canvas>("MenuRoot");
   auto ink = [&](const rt::Picture& picture, const std::string& slot) {
@@ -130,7 +121,7 @@ TEST(WidgetPainterTest, TheWeaponShopShowsEmptySlotsAndUpgradeBarsAsShares) {
   PaintedFrame frame(1920, 1080);
   ASSERT_TRUE(frame.Ready());
   MenuRun run;
-  OpenWeaponShop(run);
+  run.OpenShop();
   const auto& canvas = run.Get<rt::Canvas>("MenuRoot");
   auto share = [&](const rt::Picture& picture, const std::string& path, auto is) {
     return Share(picture, frame.ToPicture(run.Get<rt::RectTransform>(path).CanvasRect(), canvas), is);
